@@ -1,0 +1,102 @@
+#include "conversions.h"
+#include "value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace jiajian {
+namespace {
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    double expected;
+};
+
+class TextToNumberTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextToNumberTest, ReadsTheLeadingNumber) {
+    EXPECT_EQ(TextToNumber(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TextToNumberTest,
+    testing::Values(ReadCase{"Empty", "", 0}, ReadCase{"Plain", "7", 7}, ReadCase{"LeadingBlanks", "  7", 7},
+                    ReadCase{"BlanksInside", "1 2 3", 123}, ReadCase{"TabsAreBlanks", "\t1\t2", 12},
+                    ReadCase{"BlanksAfterSign", "- 5", -5}, ReadCase{"PlusSign", "+8", 8},
+                    ReadCase{"LettersAfter", "7abc", 7}, ReadCase{"LettersOnly", "abc", 0},
+                    ReadCase{"LettersBefore", "x7", 0}, ReadCase{"DecimalPoint", "7.0", 7},
+                    ReadCase{"Fraction", "7.5", 7.5}, ReadCase{"LeadingPoint", ".5", 0.5},
+                    ReadCase{"SecondPointStops", "1.2.3", 1.2}, ReadCase{"TrailingPoint", "7.", 7},
+                    ReadCase{"Exponent", "1e3", 1000}, ReadCase{"NegativeExponent", "25E-1", 2.5},
+                    ReadCase{"ExponentWithoutDigits", "3e", 3}, ReadCase{"SignAlone", "-", 0},
+                    ReadCase{"DoubleSignStops", "--5", 0}, ReadCase{"LeadingZeros", "007", 7},
+                    ReadCase{"ZerosAfterPoint", "0.0625", 0.0625}, ReadCase{"NotRoundedLikeText", "0.1", 0.1},
+                    ReadCase{"FullWidthDigits", "１２", 12}, ReadCase{"FullWidthSignAndPoint", "－３．５", -3.5},
+                    ReadCase{"FullWidthPlus", "＋９", 9}, ReadCase{"IdeographicSpace", "\u3000 1\u30002", 12},
+                    ReadCase{"MixedWidths", "1２", 12}, ReadCase{"ChineseAfter", "7个", 7},
+                    ReadCase{"ChineseBefore", "七", 0}, ReadCase{"CutUtf8", "\xEF\xBC", 0},
+                    ReadCase{"Underflow", "1e-400", 0}, ReadCase{"HugeExponentOfZero", "0e999999999999", 0}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(TextToNumber, BeyondDoubleRangeIsInfinite) {
+    EXPECT_EQ(TextToNumber("1e400"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(TextToNumber("-1e400"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(TextToNumber("9e99999999999999999999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(TextToNumber(std::string(400, '9')), std::numeric_limits<double>::infinity());
+}
+
+TEST(TextToNumber, ReadsAMegabyteInOnePass) {
+    // A pasted megabyte of digits is a number far beyond a double.
+    EXPECT_EQ(TextToNumber(std::string(1 << 20, '7')), std::numeric_limits<double>::infinity());
+    // A megabyte of zeros after the point, then a digit: far below the smallest double.
+    EXPECT_EQ(TextToNumber("0." + std::string(1 << 20, '0') + "1"), 0.0);
+    // A megabyte of blanks before the answer.
+    EXPECT_EQ(TextToNumber(std::string(1 << 20, ' ') + "12"), 12.0);
+    // A megabyte of letters after it.
+    EXPECT_EQ(TextToNumber("12" + std::string(1 << 20, 'x')), 12.0);
+}
+
+TEST(TextToNumber, LongDigitStringsRoundCorrectly) {
+    // 800 significant digits are kept; this number lies just above the halfway
+    // point between 1 and the next double, and only its final digit says so.
+    const std::string halfwayThenOne = "1.00000000000000011102230246251565404236316680908203125" +
+                                       std::string(900, '0') + "1";
+    EXPECT_EQ(TextToNumber(halfwayThenOne), std::nextafter(1.0, 2.0));
+    const std::string halfway = "1.00000000000000011102230246251565404236316680908203125" +
+                                std::string(900, '0');
+    EXPECT_EQ(TextToNumber(halfway), 1.0);
+}
+
+struct WriteCase {
+    const char* name;
+    Value value;
+    const char* signedText;
+    const char* plainText;
+};
+
+class NumberToTextTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(NumberToTextTest, WritesSignPositionAndPlainForms) {
+    EXPECT_EQ(NumberToSignedText(GetParam().value), GetParam().signedText);
+    EXPECT_EQ(ValueToText(GetParam().value), GetParam().plainText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NumberToTextTest,
+    testing::Values(WriteCase{"Five", Value::Int16(5), " 5", "5"},
+                    WriteCase{"MinusFive", Value::Int16(-5), "-5", "-5"},
+                    WriteCase{"Twelve", Value::Int16(12), " 12", "12"},
+                    WriteCase{"Zero", Value::Int16(0), " 0", "0"},
+                    WriteCase{"Widened", Value::Int32(40000), " 40000", "40000"},
+                    WriteCase{"WholeSingle", Value::Single(13.0f), " 13", "13"},
+                    WriteCase{"WholeDouble", Value::Double(2147483648.0), " 2147483648", "2147483648"},
+                    WriteCase{"SingleFraction", Value::Single(0.1f), " 0.1", "0.1"},
+                    WriteCase{"Empty", Value(), " 0", ""}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace jiajian
