@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace jiajian {
+
+struct PracticeState;
+
+// The results window, cj: each time it becomes the active window it writes
+// the report of the run below what it wrote before and shows the rating.
+// It reads the practice window's counters afresh at every activation and
+// changes nothing of them.
+class cj final : public QWidget {
+    Q_OBJECT
+
+public:
+    // counters: the practice state whose cz and c1 are reported. beneath: the
+    // window that becomes active again when cj closes.
+    explicit cj(const PracticeState& counters, QWidget* beneath = nullptr);
+
+    // Every line written so far, in order.
+    const QStringList& writtenLines() const { return m_lines; }
+
+    QPushButton* Command1 = nullptr;  // 继续做题
+    QPushButton* Command2 = nullptr;  // 退出
+    QLabel* Label1 = nullptr;         // rating
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void Activate();
+    void Command1Click();
+
+    const PracticeState& m_counters;
+    QPointer<QWidget> m_beneath;
+    QPixmap m_sky;
+    QStringList m_lines;
+};
+
+}  // namespace jiajian

@@ -1,0 +1,93 @@
+#include "window_manager_hints.h"
+
+#include <QWidget>
+
+#if defined(JIAJIAN_HAVE_XCB)
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+#endif
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+namespace jiajian {
+
+#if defined(JIAJIAN_HAVE_XCB)
+namespace {
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+}  // namespace
+
+void SkipTaskbar(QWidget* window) {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    // Added to whatever states Qt has set, so none of them is lost.
+    std::vector<xcb_atom_t> states;
+    const auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        states.assign(atoms, atoms + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+        std::free(reply);
+    }
+    states.push_back(skip);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_flush(c);
+}
+
+void ForbidMoving(QWidget* window) {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+    constexpr std::uint32_t kFunctionsAndDecorations = 1u | 2u;
+    constexpr std::uint32_t kFunctionResize = 2u, kFunctionClose = 32u;
+    constexpr std::uint32_t kDecorBorder = 2u, kDecorResize = 4u, kDecorTitle = 8u, kDecorMenu = 16u;
+    const std::array<std::uint32_t, 5> hints = {kFunctionsAndDecorations, kFunctionResize | kFunctionClose,
+                                                kDecorBorder | kDecorResize | kDecorTitle | kDecorMenu, 0, 0};
+    const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif, motif,
+                        32, static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_flush(c);
+}
+
+#elif defined(Q_OS_WIN)
+
+void SkipTaskbar(QWidget* window) {
+    // A tool window has no taskbar button.
+    window->setWindowFlag(Qt::Tool, true);
+}
+
+void ForbidMoving(QWidget* window) {
+    const auto hwnd = reinterpret_cast<HWND>(window->winId());
+    if (HMENU menu = GetSystemMenu(hwnd, FALSE)) DeleteMenu(menu, SC_MOVE, MF_BYCOMMAND);
+}
+
+#else
+
+void SkipTaskbar(QWidget*) {}
+void ForbidMoving(QWidget*) {}
+
+#endif
+
+}  // namespace jiajian
