@@ -65,7 +65,7 @@ constexpr long kExponentClamp = 100000;
 }  // namespace
 
 double TextToNumber(std::string_view text) {
-    std::array<char, kMaxDigits> digits{};
+    std::array<char, kMaxDigits> digits;  // only the first count are read
     std::size_t count = 0;     // significant digits kept
     long shift = 0;            // decimal exponent contributed by the digits
     bool negative = false;
@@ -131,7 +131,7 @@ double TextToNumber(std::string_view text) {
 
     // digits "d1d2...dn" times 10^decimalExponent, handed to from_chars as
     // "d1d2...dn" followed by "e<exp>".
-    std::array<char, kMaxDigits + 24> buffer{};
+    std::array<char, kMaxDigits + 24> buffer;
     std::size_t n = 0;
     for (std::size_t k = 0; k < count; ++k) buffer[n++] = digits[k];
     buffer[n++] = 'e';
