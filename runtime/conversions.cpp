@@ -58,16 +58,19 @@ Scanned Scan(std::string_view s, std::size_t at) {
 // most 767 significant digits to be rounded right); the rest only move the
 // decimal exponent.
 constexpr std::size_t kMaxDigits = 800;
-// Exponents are clamped far beyond the range of a double so the sum of the
-// written exponent and the digit shift can never overflow.
-constexpr long kExponentClamp = 100000;
+// A written exponent is held only up to the text's length plus this margin.
+// The digits shift the exponent by at most the text's length, so an exponent
+// beyond that still leaves the number far outside a double's range (which
+// spans about 10^-400 to 10^400), in the same direction, and nothing can
+// overflow.
+constexpr long long kExponentMargin = 1000;
 
 }  // namespace
 
 double TextToNumber(std::string_view text) {
     std::array<char, kMaxDigits> digits;  // only the first count are read
     std::size_t count = 0;     // significant digits kept
-    long shift = 0;            // decimal exponent contributed by the digits
+    long long shift = 0;       // decimal exponent contributed by the digits
     bool negative = false;
     bool sawDigit = false, sawPoint = false, inexactTail = false;
 
@@ -107,7 +110,8 @@ double TextToNumber(std::string_view text) {
     }
     if (!sawDigit) return 0.0;
 
-    long exponent = 0;
+    const long long exponentLimit = static_cast<long long>(text.size()) + kExponentMargin;
+    long long exponent = 0;
     if (t.token == Token::Exponent) {
         advance();
         bool expNegative = false;
@@ -116,7 +120,7 @@ double TextToNumber(std::string_view text) {
             advance();
         }
         for (; t.token == Token::Digit; advance()) {
-            if (exponent < kExponentClamp) exponent = exponent * 10 + (t.digit - '0');
+            exponent = std::min(exponent * 10 + (t.digit - '0'), exponentLimit);
         }
         if (expNegative) exponent = -exponent;
     }
@@ -127,7 +131,7 @@ double TextToNumber(std::string_view text) {
     // significant digits, so the last kept digit is then 0, and a 1 there
     // tips the rounding the way the whole text would.
     if (inexactTail && digits[kMaxDigits - 1] == '0') digits[kMaxDigits - 1] = '1';
-    const long decimalExponent = std::clamp(exponent, -kExponentClamp, kExponentClamp) + shift;
+    const long long decimalExponent = exponent + shift;
 
     // digits "d1d2...dn" times 10^decimalExponent, handed to from_chars as
     // "d1d2...dn" followed by "e<exp>".
@@ -144,7 +148,7 @@ double TextToNumber(std::string_view text) {
     if (error == std::errc::result_out_of_range) {
         // The digits are not all zero: a number of at least 1 overflowed, a
         // smaller one underflowed.
-        const long magnitude = decimalExponent + static_cast<long>(count);
+        const long long magnitude = decimalExponent + static_cast<long long>(count);
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;

@@ -60,6 +60,15 @@ TEST(TextToNumber, ReadsAMegabyteInOnePass) {
     EXPECT_EQ(TextToNumber("12" + std::string(1 << 20, 'x')), 12.0);
 }
 
+TEST(TextToNumber, ALongExponentBalancesALongRunOfDigits) {
+    // 2 followed by 100 000 zeros, times 10^-100000, is 2: the written
+    // exponent must not be cut short of what the digits shift.
+    EXPECT_EQ(TextToNumber("2" + std::string(100000, '0') + "e-100000"), 2.0);
+    EXPECT_EQ(TextToNumber("0." + std::string(100000, '0') + "3e100001"), 3.0);
+    EXPECT_EQ(TextToNumber("1e" + std::string(100000, '9')), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(TextToNumber("1e-" + std::string(100000, '9')), 0.0);
+}
+
 TEST(TextToNumber, LongDigitStringsRoundCorrectly) {
     // 800 significant digits are kept; this number lies just above the halfway
     // point between 1 and the next double, and only its final digit says so.
