@@ -1,0 +1,544 @@
+#!/usr/bin/python3
+"""End-to-end tests of jiajian: the real program on a private X server, driven
+with the keyboard and the mouse (xdotool) and read as a screen reader reads it
+(AT-SPI), with the window manager's view from xprop and xwininfo.
+
+    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary build/e2e/app/jiajian
+    /usr/bin/python3 tests/e2e/jiajian_e2e.py --case close_about_window --binary /usr/bin/jiajian
+    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary ... --screenshots docs/screenshots
+
+JIAJIAN_BINARY, when set, names the program instead of --binary.  Run it with
+Debian's /usr/bin/python3: python3-gi and gir1.2-atspi-2.0 belong to it.
+"""
+
+import argparse
+import importlib.util
+import os
+import subprocess
+import sys
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import VERBOSE, Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
+
+ABOUT = "关于"
+PRACTICE = "一百以内加减法练习"
+RESULTS = "成绩"
+CLIENT_AREA = (99, 90, 428, 315)
+
+PRAISE = "您真棒!请继续出题"
+ENCOURAGEMENT = "没关系,请再试试!"
+RATINGS = ("祝贺您得了满分!", "     您真棒!   ", "  请更进一步!", "  请继续努力!")
+
+# The practice window's widgets in the order the accessibility tree lists
+# them: object name, kind, accessible name (None: it changes while practising).
+PRACTICE_CONTROLS = [
+    ("Text1", "text", "第一个数"),
+    ("Command1", "button", "出题"),
+    ("Text2", "text", "第二个数"),
+    ("Text3", "text", "答案"),
+    ("Label1", "label", None),
+    ("Label2", "label", "="),
+    ("Command2", "button", "确定"),
+    ("Command3", "button", "退出"),
+    ("Label3", "label", "第一个数"),
+    ("Label4", "label", "第二个数"),
+    ("Label5", "label", "答案"),
+    ("Label6", "label", "二十以内加减法练习"),
+    ("Label7", "label", None),
+    ("Label8", "label", None),
+]
+# Where the labels without a fixed text sit in the window's client area.
+LABEL_POSITIONS = {"Label1": (104, 104), "Label7": (16, 192), "Label8": (24, 152)}
+TAB_ORDER = ["Text1", "Command1", "Text2", "Text3", "Command2", "Command3", "Text1"]
+
+DEBIAN_PYTHON = "/usr/bin/python3"
+WAIT = 10.0        # for anything the program does in answer to a key or a click
+START_WAIT = 30.0  # for the first window, while the accessibility bus starts too
+
+
+def report_lines(total, right, wrong, score):
+    return ["         您的成绩为:", "     ----------------", f"  总计:  {total}", f"  正确:  {right}",
+            f"  错误:  {wrong}", f"  得分:  {score}", "", ""]
+
+
+def motif_permits_move(hints):
+    """Whether _MOTIF_WM_HINTS leave moving to the user: with MWM_FUNC_ALL set the
+    listed functions are the ones taken away, without it the ones granted."""
+    if len(hints) < 2 or not hints[0] & 0x1:  # no MWM_HINTS_FUNCTIONS: all of them
+        return True
+    functions = hints[1]
+    return bool(functions & 0x4) != bool(functions & 0x1)
+
+
+class Program:
+    """One run of jiajian on the test desktop, and what can be seen of it."""
+
+    def __init__(self, desktop, a11y, binary):
+        self.desktop = desktop
+        self.a11y = a11y
+        env = dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        self.proc = desktop.spawn("jiajian", [binary], env=env, cwd=desktop.dir)
+        self._application = None
+
+    # --- waiting -----------------------------------------------------------
+
+    def poll(self, what, probe, check=bool, timeout=WAIT):
+        def guarded():
+            if self.proc.poll() is not None:
+                raise Failure(f"the program ended (status {self.proc.returncode}) while waiting for {what}")
+            return probe()
+        start = time.monotonic()
+        found = poll(what, guarded, check, timeout=timeout, pump=self.a11y.pump)
+        if VERBOSE:
+            print(f"  {time.monotonic() - start:5.2f} s  {what}", flush=True)
+        return found
+
+    def wait_for_exit(self, what, timeout=WAIT, watch=None):
+        """Waits for the program to end; returns its exit status."""
+        def probe():
+            if watch:
+                watch()
+            return self.proc.poll()
+        poll(what, probe, lambda status: status is not None, timeout=timeout, pump=self.a11y.pump)
+        return self.proc.returncode
+
+    # --- looking -------------------------------------------------------------
+
+    def application(self):
+        if self._application is None:
+            self._application = self.a11y.application(self.proc.pid)
+        return self._application
+
+    def accessible_windows(self):
+        application = self.application()
+        if application is None:
+            raise NotYet("the program is not on the accessibility bus")
+        return self.a11y.showing_windows(application)
+
+    def accessible_window(self, title):
+        found = [window for window in self.accessible_windows() if window.name == title]
+        if len(found) != 1:
+            raise NotYet(f"{len(found)} windows {title!r} showing, all: {[w.name for w in self.accessible_windows()]}")
+        return found[0]
+
+    def x_windows(self):
+        return [window for window in self.desktop.windows_of(self.proc.pid) if window["viewable"]]
+
+    def x_window(self, title):
+        found = [window for window in self.x_windows() if window["name"] == title]
+        if len(found) != 1:
+            raise NotYet(f"{len(found)} X windows {title!r} mapped, all: {[w['name'] for w in self.x_windows()]}")
+        return found[0]
+
+    def wait_active(self, title, timeout=WAIT):
+        """Waits until the window of that caption is mapped and the window manager's active window."""
+        def probe():
+            window = self.x_window(title)
+            active = self.desktop.active_window()
+            return window, active
+        window, _ = self.poll(f"window {title!r} to be mapped and active", probe,
+                              lambda found: found[0]["id"] == found[1], timeout)
+        return window
+
+    def wait_focus(self, title, what, pick, timeout=WAIT):
+        """Waits until pick(window snapshot) is a focused node of that window; returns the snapshot."""
+        def probe():
+            window = self.accessible_window(title)
+            return window, pick(window)
+        window, _ = self.poll(f"{what} focused in {title!r}", probe,
+                              lambda found: found[1] is not None and found[1].focused, timeout)
+        return window
+
+    # --- acting --------------------------------------------------------------
+
+    def click(self, node):
+        self.desktop.click(*node.centre())
+
+
+# --- the practice window ---------------------------------------------------
+
+def practice_controls(window):
+    """The practice window's widgets by object name; NotYet while the tree is not as it should be."""
+    controls = window.controls()
+    shape = [(node.kind, node.name) for node in controls]
+    wanted = [(kind, name) for _, kind, name in PRACTICE_CONTROLS]
+    fits = len(shape) == len(wanted) and all(
+        got_kind == kind and (name is None or got_name == name)
+        for (kind, name), (got_kind, got_name) in zip(wanted, shape))
+    if not fits:
+        raise NotYet(f"practice window widgets are {shape}, not {wanted}")
+    return {name: node for (name, _, _), node in zip(PRACTICE_CONTROLS, controls)}
+
+
+def practice(program):
+    return practice_controls(program.accessible_window(PRACTICE))
+
+
+def practice_now(program):
+    """The practice window's widgets as they are (waiting briefly should the tree be in flux)."""
+    return program.poll("the practice window's widgets", lambda: practice(program))
+
+
+def focused_control(controls):
+    focused = [name for name, node in controls.items() if node.focused]
+    return focused[0] if len(focused) == 1 else focused or None
+
+
+def problem_state(controls):
+    return {name: controls[name].text if controls[name].kind == "text" else controls[name].name
+            for name in ("Text1", "Text2", "Text3", "Label1", "Label7", "Label8")}
+
+
+def check_window_placement(window, title):
+    if window["geometry"] != CLIENT_AREA:
+        raise Failure(f"{title!r}: client area at {window['geometry']}, not {CLIENT_AREA}")
+
+
+def check_fixed_tool_window(window, title):
+    """No taskbar button, and the user cannot move it."""
+    if "_NET_WM_STATE_SKIP_TASKBAR" not in window["state"]:
+        raise Failure(f"{title!r} would get a taskbar button: _NET_WM_STATE is {window['state'] or 'empty'}")
+    if motif_permits_move(window["motif"]):
+        raise Failure(f"{title!r} asks for a movable window: _MOTIF_WM_HINTS = {window['motif']}")
+    if "_NET_WM_ACTION_MOVE" in window["actions"]:
+        raise Failure(f"openbox lets the user move {title!r}: {sorted(window['actions'])}")
+
+
+def open_about(program, screenshots=None):
+    """The program starts with the about window, where it was put, 继续 focused."""
+    window = program.wait_active(ABOUT, timeout=START_WAIT)
+    check_window_placement(window, ABOUT)
+    check_fixed_tool_window(window, ABOUT)
+    program.poll("the program on the accessibility bus", program.application, timeout=START_WAIT)
+    program.wait_focus(ABOUT, "button 继续", lambda w: w.find("button", "继续"), timeout=START_WAIT)
+    others = [w["name"] for w in program.x_windows() if w["name"] != ABOUT]
+    if others:
+        raise Failure(f"besides the about window the program shows {others}")
+    if screenshots:
+        screenshots.take("about", window)
+    return window
+
+
+def continue_to_practice(program, key):
+    """继续 leads to the practice window in the same place, focus in 第一个数."""
+    program.desktop.key(key)
+    window = program.wait_active(PRACTICE)
+    check_window_placement(window, PRACTICE)
+    program.poll("the about window to go", program.x_windows,
+                 lambda windows: [w["name"] for w in windows] == [PRACTICE])
+    program.wait_focus(PRACTICE, "第一个数", lambda w: practice_controls(w)["Text1"])
+    return window
+
+
+def check_practice_layout(program, origin):
+    controls = practice_now(program)
+    for name, (x, y) in LABEL_POSITIONS.items():
+        at = controls[name].extents[:2]
+        wanted = (origin[0] + x, origin[1] + y)
+        if at != wanted:
+            raise Failure(f"{name} ({controls[name].name!r}) is at {at} on screen, not {wanted}")
+    if controls["Label7"].name != "":
+        raise Failure(f"the feedback label shows {controls['Label7'].name!r} before any answer")
+
+
+def check_tab_order(program):
+    for current, following in zip(TAB_ORDER, TAB_ORDER[1:]):
+        program.desktop.key("Tab")
+        program.poll(f"Tab from {current} to move the focus to {following}",
+                     lambda: focused_control(practice(program)), lambda name: name == following)
+
+
+def set_problem(program, number):
+    """Presses 出题 and returns (first, sign, second) of the new problem."""
+    program.click(practice_now(program)["Command1"])
+
+    def probe():
+        controls = practice(program)
+        return problem_state(controls), controls["Text3"].focused
+
+    state, _ = program.poll(
+        f"problem {number} to be set, with the focus in 答案", probe,
+        lambda found: found[1] and found[0]["Label8"] == f"第 {number}题" and found[0]["Text3"] == ""
+        and found[0]["Text1"].isdigit() and found[0]["Text2"].isdigit() and found[0]["Label1"] in ("+", "-"))
+    first, second, sign = int(state["Text1"]), int(state["Text2"]), state["Label1"]
+    if not (0 <= second <= first and first + second <= 20):
+        raise Failure(f"problem {number} is {first} {sign} {second}: the numbers must be whole, "
+                      "the first no smaller than the second, their sum at most 20")
+    return first, sign, second
+
+
+def enter_answer(program, value):
+    program.desktop.type(str(value))
+    program.poll(f"答案 to read {value}", lambda: practice(program)["Text3"].text, lambda text: text == str(value))
+
+
+def press_ok_by_keyboard(program):
+    """Tab from 答案 to 确定, then Space."""
+    program.desktop.key("Tab")
+    program.poll("确定 to get the focus", lambda: focused_control(practice(program)), lambda n: n == "Command2")
+    program.desktop.key("space")
+
+
+def wait_for_report(program, what, check):
+    """Waits until the results window's written lines pass check(); returns the window's snapshot."""
+    def probe():
+        window = program.accessible_window(RESULTS)
+        return window, window.description.split("\n")
+    return program.poll(f"the results window's description to hold {what}", probe, lambda f: check(f[1]))[0]
+
+
+def open_results(program, lines, rating, screenshots=None):
+    """退出 with problems set: 成绩 over the practice window, focus on 继续做题, the report read out.
+
+    Returns the results window as the window manager sees it."""
+    program.click(practice_now(program)["Command3"])
+    window = program.wait_active(RESULTS)
+    if window["geometry"][:2] != CLIENT_AREA[:2]:
+        raise Failure(f"the results window's client area is at {window['geometry'][:2]}, not {CLIENT_AREA[:2]}")
+    program.wait_focus(RESULTS, "继续做题", lambda w: w.find("button", "继续做题"))
+    # The window's written lines build up while it stays open; a new one starts
+    # with a single report.  Either way each report is the same while nothing
+    # was answered in between, and the last one is the report of now.
+    results = wait_for_report(program, f"reports of {lines[2:6]}",
+                              lambda got: len(got) % len(lines) == 0 and got == lines * (len(got) // len(lines)))
+    shown = [node.name for node in results.controls() if node.kind == "label" and node.name in RATINGS]
+    if shown != [rating]:
+        raise Failure(f"the rating shown is {shown}, not [{rating!r}]; labels: "
+                      f"{[n.name for n in results.controls() if n.kind == 'label']}")
+    if screenshots:
+        screenshots.take("results", window)
+    return window
+
+
+# --- the cases -------------------------------------------------------------
+
+def practice_round_trip(program, screenshots):
+    """About, one right and one wrong answer, the results twice, then the end."""
+    open_about(program, screenshots)
+    window = continue_to_practice(program, "space")
+    origin = window["geometry"][:2]
+    check_practice_layout(program, origin)
+    check_tab_order(program)
+
+    # A right answer is praised.
+    first, sign, second = set_problem(program, 1)
+    answer = first + second if sign == "+" else first - second
+    enter_answer(program, answer)
+    if screenshots:
+        screenshots.take("practice", program.x_window(PRACTICE))
+    program.click(practice_now(program)["Command2"])
+    state = program.poll("praise for the right answer", lambda: problem_state(practice(program)),
+                         lambda s: s["Label7"] == PRAISE)
+    if (state["Text1"], state["Label1"], state["Text2"]) != (str(first), sign, str(second)):
+        raise Failure(f"checking the answer changed the problem {first} {sign} {second} to {state}")
+
+    # A wrong one gets encouragement, 答案 emptied and focused for another try.
+    first, sign, second = set_problem(program, 2)
+    answer = first + second if sign == "+" else first - second
+    wrong = answer + 1 if answer < 20 else answer - 1
+    enter_answer(program, wrong)
+    press_ok_by_keyboard(program)
+
+    def after_wrong():
+        controls = practice(program)
+        return problem_state(controls), controls["Text3"].focused
+
+    state, _ = program.poll("encouragement, 答案 emptied and focused, after a wrong answer", after_wrong,
+                            lambda f: f[0]["Label7"] == ENCOURAGEMENT and f[0]["Text3"] == "" and f[1])
+    if (state["Text1"], state["Label1"], state["Text2"], state["Label8"]) != (
+            str(first), sign, str(second), "第 2题"):
+        raise Failure(f"a wrong answer changed the problem {first} {sign} {second} (第 2题) to {state}")
+
+    # Two answers, one right: 50 points.
+    lines = report_lines(2, 1, 1, 50)
+    results = open_results(program, lines, "  请继续努力!", screenshots)
+    wait_for_report(program, "exactly one report", lambda got: got == lines)
+
+    # Each time the open results window becomes active again it writes the report once more.
+    practice_window = program.x_window(PRACTICE)
+    program.desktop.activate(practice_window["id"])
+    program.wait_active(PRACTICE)
+    program.desktop.activate(results["id"])
+    program.wait_active(RESULTS)
+    wait_for_report(program, "the report twice after a second activation", lambda got: got == lines + lines)
+
+    # 继续做题 goes back to the practice window just as it was.
+    program.wait_focus(RESULTS, "继续做题", lambda w: w.find("button", "继续做题"))
+    program.desktop.key("space")
+    program.wait_active(PRACTICE)
+    program.poll("the results window to go", program.x_windows,
+                 lambda windows: [w["name"] for w in windows] == [PRACTICE])
+    program.poll("the practice window as it was left", lambda: problem_state(practice(program)),
+                 lambda s: s == state)
+
+    # Nothing answered since: the same report, the same rating, written from
+    # the top of a results window opened afresh.
+    open_results(program, lines, "  请继续努力!")
+    wait_for_report(program, "one report in the window opened afresh", lambda got: got == lines)
+    if not any(title == RESULTS for title, _ in program.a11y.activated):
+        raise Failure("the window watcher missed the results window; it cannot be trusted to see one")
+    program.click(program.poll("退出 on the results window", lambda: program.accessible_window(RESULTS).find("button", "退出")))
+    status = program.wait_for_exit("the program to end after 退出 on the results window")
+    if status != 0:
+        raise Failure(f"the program ended with status {status} after 退出 on the results window")
+
+
+def quit_without_problem(program, screenshots):
+    """退出 before any problem ends the program at once, with no results window."""
+    open_about(program)
+    continue_to_practice(program, "Return")
+    program.desktop.key("shift+Tab")
+    program.poll("Shift+Tab from 第一个数 to move the focus to 退出",
+                 lambda: focused_control(practice(program)), lambda name: name == "Command3")
+    program.desktop.key("space")
+    seen = set()
+
+    def watch():
+        seen.update(window["name"] for window in program.desktop.windows_of(program.proc.pid))
+
+    status = program.wait_for_exit("the program to end after 退出 with no problem set", watch=watch)
+    seen.update(title for title, _ in program.a11y.activated)
+    if RESULTS in seen:
+        raise Failure("退出 with no problem set showed the results window")
+    if status != 0:
+        raise Failure(f"the program ended with status {status} after 退出 with no problem set")
+
+
+def close_about_window(program, screenshots):
+    """The about window's close box (Alt+F4 in openbox) ends the program."""
+    window = open_about(program)
+    if "_NET_WM_ACTION_CLOSE" not in window["actions"]:
+        raise Failure(f"openbox offers no close box for the about window: {sorted(window['actions'])}")
+    program.desktop.key("alt+F4")
+    seen = set()
+
+    def watch():
+        seen.update(window["name"] for window in program.desktop.windows_of(program.proc.pid))
+
+    status = program.wait_for_exit("the program to end after closing the about window", watch=watch)
+    seen.update(title for title, _ in program.a11y.activated)
+    if seen - {ABOUT}:
+        raise Failure(f"closing the about window showed {sorted(seen - {ABOUT})}")
+    if status < 0:
+        raise Failure(f"the program was killed by signal {-status} when its about window was closed")
+    print(f"  the program ended with status {status}")
+
+
+CASES = {case.__name__: case for case in (practice_round_trip, quit_without_problem, close_about_window)}
+
+
+# --- screenshots -------------------------------------------------------------
+
+class Screenshots:
+    """PNG pictures of the program's windows, frame and title bar included."""
+
+    def __init__(self, desktop, directory):
+        self.desktop = desktop
+        self.directory = directory
+        os.makedirs(directory, exist_ok=True)
+
+    def take(self, name, window):
+        self.desktop.move_pointer_away()
+        x, y, width, height = window["geometry"]
+        left, right, top, bottom = (window["frame"] + [0, 0, 0, 0])[:4]
+        area = (x - left, y - top, width + left + right, height + top + bottom)
+        # Wait until two pictures in a row are the same: the window has been painted.
+        pictures = []
+        poll(f"the {name} window to be painted", lambda: pictures.append(self.desktop.grab(*area)) or pictures,
+             lambda taken: len(taken) >= 2 and taken[-1] == taken[-2], timeout=WAIT, interval=0.1)
+        path = os.path.join(self.directory, f"{name}.png")
+        with open(path, "wb") as file:
+            file.write(pictures[-1])
+        print(f"  saved {path}")
+
+
+# --- running -----------------------------------------------------------------
+
+def run_case(name, binary, screenshots_dir, keep):
+    desktop = program = failed = None
+    try:
+        from accessibility import Accessibility
+
+        desktop = Desktop(keep=keep)
+        desktop.start()
+        a11y = Accessibility(desktop.env)
+        program = Program(desktop, a11y, binary)
+        screenshots = Screenshots(desktop, screenshots_dir) if screenshots_dir else None
+        CASES[name](program, screenshots)
+    except Exception as error:  # noqa: BLE001 - every error fails the case, and is reported
+        failed = error
+        print(f"FAIL {name}: {error}")
+        if not isinstance(error, (Failure, SetupError, NotYet)):
+            traceback.print_exc(file=sys.stdout)
+        if program is not None:
+            try:
+                for window in program.accessible_windows():
+                    print(window.dump(2))
+            except Exception as dump_error:  # noqa: BLE001 - only a diagnostic
+                print(f"  (accessibility tree unreadable: {dump_error})")
+        if desktop is not None:
+            print(desktop.logs())
+    finally:
+        if desktop is not None:
+            if program is not None:
+                desktop.end(program.proc)
+            try:
+                desktop.close()
+            except SetupError as error:
+                failed = failed or error
+                print(f"FAIL {name}: {error}")
+            if keep:
+                print(f"  files kept in {desktop.dir}")
+    if failed is None:
+        print(f"PASS {name}")
+    return failed is None
+
+
+def main():
+    if importlib.util.find_spec("gi") is None:
+        if os.path.exists(DEBIAN_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(DEBIAN_PYTHON):
+            os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON, os.path.abspath(__file__), *sys.argv[1:]])
+        print("FAIL: this Python has no gi module: run the tests with Debian's /usr/bin/python3 "
+              "and its python3-gi and gir1.2-atspi-2.0 (tools/packages.txt)")
+        return 1
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", help="the jiajian program (JIAJIAN_BINARY overrides it)")
+    parser.add_argument("--case", action="append", choices=sorted(CASES), help="run only this case (repeatable)")
+    parser.add_argument("--screenshots", metavar="DIR",
+                        help="save about.png, practice.png and results.png of the real windows in DIR")
+    parser.add_argument("--keep", action="store_true", help="keep the desktop's logs and files")
+    args = parser.parse_args()
+
+    binary = os.environ.get("JIAJIAN_BINARY") or args.binary
+    if not binary:
+        parser.error("name the program with --binary or JIAJIAN_BINARY")
+    binary = os.path.abspath(binary)
+    if not os.access(binary, os.X_OK):
+        print(f"FAIL: {binary} is not an executable program")
+        return 1
+    screenshots = os.path.abspath(args.screenshots) if args.screenshots else os.environ.get("JIAJIAN_E2E_SCREENSHOTS")
+    cases = args.case or list(CASES)
+
+    if len(cases) == 1:
+        return 0 if run_case(cases[0], binary, screenshots, args.keep) else 1
+
+    # One process per case: the AT-SPI client stays with the session bus it first met.
+    passed = failed = 0
+    for case in cases:
+        argv = [sys.executable, os.path.abspath(__file__), "--binary", binary, "--case", case]
+        if screenshots and case == "practice_round_trip":
+            argv += ["--screenshots", screenshots]
+        if args.keep:
+            argv.append("--keep")
+        result = subprocess.run(argv, check=False, stdin=subprocess.DEVNULL, timeout=600)
+        passed, failed = (passed + 1, failed) if result.returncode == 0 else (passed, failed + 1)
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
