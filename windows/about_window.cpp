@@ -21,6 +21,11 @@ QString Joined(const char* label, const char* value) {
 
 }  // namespace
 
+Credits BuiltCredits() {
+    return {QString::fromUtf8(credits::kAuthor), QString::fromUtf8(credits::kMaker),
+            QString::fromUtf8(credits::kPhone), QString::fromUtf8(credits::kEmail)};
+}
+
 about::about(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("about"));
     ApplyFrame(this, QStringLiteral("关于"), kBackground);

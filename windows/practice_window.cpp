@@ -123,7 +123,9 @@ void SF::Command3Click() {
         m_results->setAttribute(Qt::WA_DeleteOnClose);
     }
     // Opening a window that is already open makes it active again, which
-    // writes a further report.
+    // writes a further report. A minimized window is restored first: X11
+    // does not activate a window that is not on the screen.
+    m_results->setWindowState(m_results->windowState() & ~Qt::WindowMinimized);
     m_results->show();
     m_results->raise();
     m_results->activateWindow();
