@@ -73,6 +73,8 @@ void cj::Command1Click() {
     close();
     // Closing alone does not re-activate the window beneath everywhere.
     if (m_beneath) {
+        // X11 does not activate a minimized window: restore it first.
+        m_beneath->setWindowState(m_beneath->windowState() & ~Qt::WindowMinimized);
         m_beneath->raise();
         m_beneath->activateWindow();
     }
