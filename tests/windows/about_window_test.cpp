@@ -3,6 +3,7 @@
 // with no window open.
 
 #include "window_suites.h"
+#include "window_test_support.h"
 
 #include "about_window.h"
 #include "practice_window.h"
@@ -24,30 +25,9 @@
 #include <functional>
 
 using namespace jiajian;
+using namespace jiajian::testing;
 
 namespace {
-
-bool ShownActive(QWidget* w) {
-    w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
-
-// What main's app.exec() does: runs the event loop with `start` as its first
-// event and returns the status it ends with. A program still running well
-// after `start` has been ended with kStillRunning, so a fault fails the test
-// instead of hanging it.
-constexpr int kStillRunning = -100;
-int RunProgram(const std::function<void()>& start) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(kStillRunning); });
-    QTimer::singleShot(0, qApp, [&] {
-        start();
-        guard.start(10'000);
-    });
-    return QApplication::exec();
-}
 
 // The program itself ends when its last window closes; the test executable
 // turns that off, so a test of it turns it back on while it runs.
@@ -58,34 +38,6 @@ public:
     QuitOnLastWindowClosed(const QuitOnLastWindowClosed&) = delete;
     QuitOnLastWindowClosed& operator=(const QuitOnLastWindowClosed&) = delete;
 };
-
-QStringList FacesFor(const QString& family) {
-    if (family == QStringLiteral("隶书")) return {"LXGW WenKai", "AR PL UKai CN"};
-    if (family == QStringLiteral("宋体")) return {"AR PL UMing CN", "Noto Serif CJK SC"};
-    if (family == QStringLiteral("黑体")) return {"WenQuanYi Zen Hei", "Noto Sans CJK SC"};
-    return {};
-}
-
-QString ExpectedFace(const QString& family) {
-    for (const QString& face : FacesFor(family)) {
-        if (QFontDatabase::hasFamily(face)) return face;
-    }
-    return {};
-}
-
-QList<QRawFont> DrawingFonts(const QFont& font, const QString& text) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QList<QRawFont> fonts;
-    for (const QGlyphRun& run : layout.glyphRuns()) fonts.append(run.rawFont());
-    return fonts;
-}
-
-QRect Twips(int left, int top, int width, int height) {
-    return {left / 15, top / 15, width / 15, height / 15};
-}
 
 int VisibleWindows() {
     int n = 0;
@@ -112,7 +64,7 @@ private slots:
 
 void AboutWindowTest::frame() {
     about w;
-    QVERIFY(ShownActive(&w));
+    QVERIFY(ShowActive(w));
     QCOMPARE(w.windowTitle(), QStringLiteral("关于"));
     const QImage image = w.grab().toImage();
     QCOMPARE(QColor(image.pixel(4, 4)), QColor(128, 255, 255));
@@ -161,7 +113,7 @@ void AboutWindowTest::controls() {
     QFETCH(QColor, colour);
 
     about w;
-    QVERIFY(ShownActive(&w));
+    QVERIFY(ShowActive(w));
     auto* control = w.findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name + " not found"));
     auto* label = qobject_cast<QLabel*>(control);
@@ -195,7 +147,7 @@ void AboutWindowTest::controls() {
 
 void AboutWindowTest::opensWithFocusOnContinue() {
     about w;
-    QVERIFY(ShownActive(&w));
+    QVERIFY(ShowActive(w));
     auto* go = w.findChild<QPushButton*>("Command1");
     QVERIFY(go);
     QTRY_COMPARE(QApplication::focusWidget(), go);
@@ -213,7 +165,7 @@ void AboutWindowTest::continueHandsOverToPractice() {
     QFETCH(int, key);
     const QuitOnLastWindowClosed asTheProgramDoes;
     about w;
-    QVERIFY(ShownActive(&w));
+    QVERIFY(ShowActive(w));
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
     QPointer<SF> practice;
     bool handedOver = false;
@@ -251,7 +203,7 @@ void AboutWindowTest::closingEndsProgram() {
     QFETCH(bool, byCloseBox);
     const QuitOnLastWindowClosed asTheProgramDoes;
     about w;
-    QVERIFY(ShownActive(&w));
+    QVERIFY(ShowActive(w));
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
 
     const int status = RunProgram([&] {
@@ -271,7 +223,7 @@ void AboutWindowTest::closingEndsProgram() {
 
 void AboutWindowTest::screenshot() {
     about w;
-    QVERIFY(ShownActive(&w));
+    QVERIFY(ShowActive(w));
     const QImage image = w.grab().toImage();
     QCOMPARE(image.size(), QSize(428, 315) * w.devicePixelRatio());
     QVERIFY(QDir().mkpath(JIAJIAN_SCREENSHOT_DIR));

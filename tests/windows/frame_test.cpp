@@ -5,6 +5,7 @@
 // is checked on a small window of the test's own.
 
 #include "window_suites.h"
+#include "window_test_support.h"
 
 #include "about_window.h"
 #include "frame.h"
@@ -32,6 +33,7 @@
 #include <memory>
 
 using namespace jiajian;
+using namespace jiajian::testing;
 
 namespace {
 
@@ -47,31 +49,6 @@ QStringList AllowedFamilies(Face face) {
     case Face::WindowDefault: return {"AR PL UMing CN", "Noto Serif CJK SC"};
     }
     return {};
-}
-
-// The glyph runs of a laid-out text name the faces that really draw it;
-// QFontInfo names the requested family even where fallback draws the glyphs.
-QList<QRawFont> DrawingFaces(const QFont& font, const QString& text) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QList<QRawFont> faces;
-    for (const QGlyphRun& run : layout.glyphRuns()) faces.append(run.rawFont());
-    return faces;
-}
-
-QStringList DrawingFamilies(const QFont& font, const QString& text) {
-    QStringList families;
-    for (const QRawFont& face : DrawingFaces(font, text)) families.append(face.familyName());
-    families.removeDuplicates();
-    return families;
-}
-
-bool ShowAndActivate(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
 }
 
 // The window's controls that take part in the focus chain, starting with the
@@ -135,15 +112,6 @@ protected:
     }
 };
 
-int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
-    int count = 0;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (test(image.pixelColor(x, y))) ++count;
-    return count;
-}
-
 bool Near(QColor a, QColor b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
@@ -182,7 +150,7 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
-        QVERIFY(ShowAndActivate(*window));
+        QVERIFY(ShowActive(*window));
         QCOMPARE(window->geometry(), QRect(99, 90, 428, 315));
 
         // The window default font: 宋体 at 9 points, 12 pixels, regular.
@@ -214,7 +182,7 @@ private slots:
         QFETCH(WindowFactory, make);
         QFETCH(QStringList, tabOrder);
         const std::unique_ptr<QWidget> window = make();
-        QVERIFY(ShowAndActivate(*window));
+        QVERIFY(ShowActive(*window));
         QTRY_VERIFY(QApplication::focusWidget() != nullptr);
         QCOMPARE(QApplication::focusWidget()->objectName(), tabOrder.first());
 
@@ -290,7 +258,7 @@ private slots:
         QCOMPARE(font.weight(), QFont::Normal);
         QVERIFY(!font.italic());
 
-        const QList<QRawFont> faces = DrawingFaces(font, kHanText);
+        const QList<QRawFont> faces = DrawingFonts(font, kHanText);
         QVERIFY2(!faces.isEmpty(), "no glyph runs");
         for (const QRawFont& drawing : faces) {
             QVERIFY2(AllowedFamilies(face).contains(drawing.familyName(), Qt::CaseInsensitive),
@@ -344,7 +312,7 @@ private slots:
         }
         QCOMPARE(box->cursor().shape(), Qt::IBeamCursor);
 
-        QVERIFY(ShowAndActivate(window));
+        QVERIFY(ShowActive(window));
         const QImage picture = window.grab().toImage();
         for (const char* name : {"Caption", "Heading"}) {
             auto* label = window.control<QLabel>(name);
@@ -388,7 +356,7 @@ private slots:
         QSignalSpy firstSpy(first, &QPushButton::clicked);
         QSignalSpy secondSpy(second, &QPushButton::clicked);
 
-        QVERIFY(ShowAndActivate(window));
+        QVERIFY(ShowActive(window));
         QTRY_COMPARE(QApplication::focusWidget(), window.control<QLineEdit>("Box"));
         for (int step = 0; step < 4 && QApplication::focusWidget()->objectName() != focus; ++step)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

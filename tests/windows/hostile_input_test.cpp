@@ -4,6 +4,7 @@
 #include "practice_window.h"
 #include "results_window.h"
 #include "window_suites.h"
+#include "window_test_support.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,22 +18,15 @@
 #include <unistd.h>
 
 namespace jiajian {
-namespace {
+using namespace testing;
 
-const QString kPraiseText = QStringLiteral("您真棒!请继续出题");
-const QString kEncouragementText = QStringLiteral("没关系,请再试试!");
+namespace {
 
 // The result of the problem on screen, as the pupil would work it out.
 int ResultOf(const SF& sf) {
     const int a = static_cast<int>(sf.state.a.toDouble());
     const int b = static_cast<int>(sf.state.b.toDouble());
     return sf.Label1->text() == QLatin1String("+") ? a + b : a - b;
-}
-
-void ShowActive(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
 long ResidentKilobytes() {
@@ -78,7 +72,7 @@ void HostileInputTest::strangeAnswersAreJudgedByTheirLeadingNumber() {
     QFETCH(bool, right);
 
     SF sf;
-    ShowActive(sf);
+    QVERIFY(ShowActive(sf));
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
     // Keep the result away from 0 so that an answer reading as 0 is wrong.
     while (ResultOf(sf) == 0) QTest::mouseClick(sf.Command1, Qt::LeftButton);
@@ -95,7 +89,7 @@ void HostileInputTest::strangeAnswersAreJudgedByTheirLeadingNumber() {
 
 void HostileInputTest::aPastedMegabyteIsKeptWholeAndJudged() {
     SF sf;
-    ShowActive(sf);
+    QVERIFY(ShowActive(sf));
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
     const QString result = QString::number(ResultOf(sf));
 
@@ -120,7 +114,7 @@ void HostileInputTest::aPastedMegabyteIsKeptWholeAndJudged() {
 
 void HostileInputTest::aHundredThousandChecksOnOneProblemCountOnce() {
     SF sf;
-    ShowActive(sf);
+    QVERIFY(ShowActive(sf));
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
     sf.Text3->setText(QString::number(ResultOf(sf)));
     sf.Command2->setFocus();
@@ -140,7 +134,7 @@ void HostileInputTest::aHundredThousandChecksOnOneProblemCountOnce() {
 
 void HostileInputTest::aHundredThousandProblemsInARowStayWithinTwenty() {
     SF sf;
-    ShowActive(sf);
+    QVERIFY(ShowActive(sf));
     sf.Command1->setFocus();
     for (int k = 0; k < 100000; ++k) {
         QTest::keyClick(sf.Command1, Qt::Key_Space);
@@ -164,7 +158,7 @@ void HostileInputTest::aHundredThousandProblemsInARowStayWithinTwenty() {
 // the resident memory stops growing.
 void HostileInputTest::openingAndClosingTheResultsWindowDoesNotGrow() {
     SF sf;
-    ShowActive(sf);
+    QVERIFY(ShowActive(sf));
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
 
     long after100 = 0;

@@ -2,6 +2,7 @@
 // keys on its controls, problems from a scripted random sequence.
 
 #include "window_suites.h"
+#include "window_test_support.h"
 
 #include "pointers.h"
 #include "practice_window.h"
@@ -31,6 +32,7 @@
 #include <functional>
 
 using namespace jiajian;
+using namespace jiajian::testing;
 
 namespace {
 
@@ -47,77 +49,11 @@ std::vector<float> Problems(std::initializer_list<std::vector<float>> problems) 
     return all;
 }
 
-const QString kPraiseText = QStringLiteral("您真棒!请继续出题");
-const QString kEncouragementText = QStringLiteral("没关系,请再试试!");
-
-// Types text into a widget: key by key where QTest can, as one committed
-// input-method text where it cannot (QTest::keyClicks takes only ASCII).
-void Type(QWidget* w, const QString& text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
-    if (ascii) {
-        QTest::keyClicks(w, text);
-    } else {
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
-    }
-}
-
-bool ShownActive(QWidget* w) {
-    w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
-
-// What main's app.exec() does: runs the event loop with `start` as its first
-// event and returns the status it ends with. A program still running well
-// after `start` has been ended with kStillRunning, so a fault fails the test
-// instead of hanging it.
-constexpr int kStillRunning = -100;
-int RunProgram(const std::function<void()>& start) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(kStillRunning); });
-    QTimer::singleShot(0, qApp, [&] {
-        start();
-        guard.start(10'000);
-    });
-    return QApplication::exec();
-}
 
 int VisibleWindowsNamed(const QString& name) {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() && w->objectName() == name;
     return n;
-}
-
-// The faces each of the program's font names may be drawn with, best first.
-QStringList FacesFor(const QString& family) {
-    if (family == QStringLiteral("隶书")) return {"LXGW WenKai", "AR PL UKai CN"};
-    if (family == QStringLiteral("宋体")) return {"AR PL UMing CN", "Noto Serif CJK SC"};
-    if (family == QStringLiteral("黑体")) return {"WenQuanYi Zen Hei", "Noto Sans CJK SC"};
-    return {};
-}
-
-// The first of the faces that is installed: the one the text must be drawn in.
-QString ExpectedFace(const QString& family) {
-    for (const QString& face : FacesFor(family)) {
-        if (QFontDatabase::hasFamily(face)) return face;
-    }
-    return {};
-}
-
-// The faces and pixel sizes the glyphs of `text` are actually drawn with.
-QList<QRawFont> DrawingFonts(const QFont& font, const QString& text) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QList<QRawFont> fonts;
-    for (const QGlyphRun& run : layout.glyphRuns()) fonts.append(run.rawFont());
-    return fonts;
-}
-
-QRect Twips(int left, int top, int width, int height) {
-    return {left / 15, top / 15, width / 15, height / 15};
 }
 
 // A practice window on a scripted sequence, shown and active as the pupil
@@ -140,7 +76,7 @@ struct Practice {
         check = sf.findChild<QPushButton*>("Command2");
         quit = sf.findChild<QPushButton*>("Command3");
         const bool found = first && second && answer && sign && feedback && number && newProblem && check && quit;
-        return found && ShownActive(&sf);
+        return found && ShowActive(sf);
     }
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }

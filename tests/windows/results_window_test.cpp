@@ -3,6 +3,7 @@
 // its two buttons.
 
 #include "window_suites.h"
+#include "window_test_support.h"
 
 #include "frame.h"
 #include "pointers.h"
@@ -27,6 +28,7 @@
 #include <functional>
 
 using namespace jiajian;
+using namespace jiajian::testing;
 
 namespace {
 
@@ -47,15 +49,6 @@ QStringList Report(const char* total, const char* right, const char* wrong, cons
                                   QStringLiteral("  正确: ") + QLatin1String(right),
                                   QStringLiteral("  错误: ") + QLatin1String(wrong),
                                   QStringLiteral("  得分: ") + QLatin1String(score), QString(), QString()};
-}
-
-int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
-    int count = 0;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (test(image.pixelColor(x, y))) ++count;
-    return count;
 }
 
 bool Red(QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }
@@ -96,26 +89,9 @@ int Darkest(const QImage& picture, const QRect& area) {
     return darkest;
 }
 
-QStringList DrawingFamilies(const QFont& font, const QString& text) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QStringList families;
-    for (const QGlyphRun& run : layout.glyphRuns()) families.append(run.rawFont().familyName());
-    families.removeDuplicates();
-    return families;
-}
-
 // What the window shows on screen: its backing store, as last painted.
 QImage OnScreen(QWidget& w) {
     return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-bool Activate(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
 }
 
 // The results window over a window beneath it (standing in for the practice
@@ -212,7 +188,7 @@ private slots:
         QVERIFY(f.found());
         f.setCounters(problems, right);
 
-        QVERIFY(Activate(f.window));
+        QVERIFY(ShowActive(f.window));
         QTRY_COMPARE(f.window.writtenLines(), lines);
         QCOMPARE(f.window.accessibleDescription(), lines.join(QLatin1Char('\n')));
         QCOMPARE(f.label1->text(), rating);
@@ -227,12 +203,12 @@ private slots:
         Fixture f;
         QVERIFY(f.found());
         f.setCounters(5, 5);
-        QVERIFY(Activate(f.beneath));
-        QVERIFY(Activate(f.window));
+        QVERIFY(ShowActive(f.beneath));
+        QVERIFY(ShowActive(f.window));
         const QStringList first = Report(" 5", " 5", " 0", " 100");
         QTRY_COMPARE(f.window.writtenLines(), first);
 
-        QVERIFY(Activate(f.beneath));
+        QVERIFY(ShowActive(f.beneath));
         QVERIFY(!f.window.isActiveWindow());
         QCOMPARE(f.window.writtenLines(), first);
 
@@ -269,7 +245,7 @@ private slots:
         Fixture f;
         QVERIFY(f.found());
         f.setCounters(5, 5);
-        QVERIFY(Activate(f.window));
+        QVERIFY(ShowActive(f.window));
         QTRY_COMPARE(f.window.writtenLines().size(), 8);
         const QImage picture = f.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(picture.size(), QSize(428, 315));
@@ -316,7 +292,7 @@ private slots:
         Fixture f;
         QVERIFY(f.found());
         f.setCounters(10, 9);
-        QVERIFY(Activate(f.window));
+        QVERIFY(ShowActive(f.window));
         QTRY_COMPARE(f.window.writtenLines().size(), 8);
         const QImage opened = f.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(TextPixels(opened, f.band(0)) > 20);
@@ -356,9 +332,9 @@ private slots:
         f.setCounters(5, 4);
         QWidget other;
         other.setGeometry(300, 300, 200, 100);
-        QVERIFY(Activate(f.beneath));
-        QVERIFY(Activate(other));
-        QVERIFY(Activate(f.window));
+        QVERIFY(ShowActive(f.beneath));
+        QVERIFY(ShowActive(other));
+        QVERIFY(ShowActive(f.window));
         QTRY_COMPARE(QApplication::focusWidget(), f.command1);
         QSignalSpy exits(f.command2, &QPushButton::clicked);
 
@@ -388,8 +364,8 @@ private slots:
         Fixture f;
         QVERIFY(f.found());
         f.setCounters(3, 1);
-        QVERIFY(Activate(f.beneath));
-        QVERIFY(Activate(f.window));
+        QVERIFY(ShowActive(f.beneath));
+        QVERIFY(ShowActive(f.window));
         QTRY_COMPARE(QApplication::focusWidget(), f.command1);
         QTest::keyClick(f.command1, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), f.command2);

@@ -1,0 +1,85 @@
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QImage>
+#include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+namespace jiajian::testing {
+
+bool ShowActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
+int RunProgram(const std::function<void()>& start) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(kStillRunning); });
+    QTimer::singleShot(0, qApp, [&] {
+        start();
+        guard.start(10'000);
+    });
+    return QApplication::exec();
+}
+
+void Type(QWidget* w, const QString& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+    if (ascii) {
+        QTest::keyClicks(w, text);
+    } else {
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
+    }
+}
+
+QRect Twips(int left, int top, int width, int height) {
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+QList<QRawFont> DrawingFonts(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<QRawFont> fonts;
+    for (const QGlyphRun& run : layout.glyphRuns()) fonts.append(run.rawFont());
+    return fonts;
+}
+
+QStringList DrawingFamilies(const QFont& font, const QString& text) {
+    QStringList families;
+    for (const QRawFont& face : DrawingFonts(font, text)) families.append(face.familyName());
+    families.removeDuplicates();
+    return families;
+}
+
+QStringList FacesFor(const QString& family) {
+    if (family == QStringLiteral("隶书")) return {"LXGW WenKai", "AR PL UKai CN"};
+    if (family == QStringLiteral("宋体")) return {"AR PL UMing CN", "Noto Serif CJK SC"};
+    if (family == QStringLiteral("黑体")) return {"WenQuanYi Zen Hei", "Noto Sans CJK SC"};
+    return {};
+}
+
+QString ExpectedFace(const QString& family) {
+    for (const QString& face : FacesFor(family)) {
+        if (QFontDatabase::hasFamily(face)) return face;
+    }
+    return {};
+}
+
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (test(image.pixelColor(x, y))) ++count;
+    return count;
+}
+
+}  // namespace jiajian::testing

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the window tests share: showing a window as the pupil finds it,
+// running the event loop as the program does, typing Chinese, and reading
+// which faces really draw a text and which pixels a picture holds.
+
+#include <QColor>
+#include <QList>
+#include <QRawFont>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFont;
+class QImage;
+class QWidget;
+
+namespace jiajian::testing {
+
+inline const QString kPraiseText = QStringLiteral("您真棒!请继续出题");
+inline const QString kEncouragementText = QStringLiteral("没关系,请再试试!");
+
+// Shows the window, activates it and waits until it is the active window.
+bool ShowActive(QWidget& w);
+
+// What main's app.exec() does: runs the event loop with `start` as its first
+// event and returns the status it ends with. A program still running well
+// after `start` is ended with kStillRunning, so a fault fails the test
+// instead of hanging it.
+inline constexpr int kStillRunning = -100;
+int RunProgram(const std::function<void()>& start);
+
+// Types text into a widget: key by key where QTest can, as one committed
+// text where it cannot (QTest::keyClicks takes only ASCII).
+void Type(QWidget* w, const QString& text);
+
+// A twip rectangle in pixels, worked out here rather than by the program.
+QRect Twips(int left, int top, int width, int height);
+
+// The faces the glyphs of `text` are really drawn with: QFontInfo names the
+// requested family even where fallback draws the glyphs.
+QList<QRawFont> DrawingFonts(const QFont& font, const QString& text);
+QStringList DrawingFamilies(const QFont& font, const QString& text);
+
+// The faces each of the program's font names may be drawn with on Debian,
+// best first, and the first of them that is installed.
+QStringList FacesFor(const QString& family);
+QString ExpectedFace(const QString& family);
+
+// How many pixels of the area pass the test.
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
+
+}  // namespace jiajian::testing
