@@ -175,8 +175,15 @@ void HostileInputTest::openingAndClosingTheResultsWindowDoesNotGrow() {
         if (cycle == 100) after100 = ResidentKilobytes();
     }
     const long after1000 = ResidentKilobytes();
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so resident memory
+    // grows by design there; its leak check stands in for this one.
+    Q_UNUSED(after100);
+    Q_UNUSED(after1000);
+#else
     QVERIFY2(after1000 - after100 <= 1024,
              qPrintable(QString("resident memory grew by %1 KiB").arg(after1000 - after100)));
+#endif
 }
 
 static testing::RegisterSuite<HostileInputTest> registered("HostileInputTest");
