@@ -60,22 +60,22 @@ void SetTextColour(QWidget* w, QPalette::ColorRole role, const std::optional<QCo
     w->setPalette(palette);
 }
 
-QWidget* MakeControl(QWidget* window, const ControlSpec& spec) {
-    const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
+QWidget* MakeControl(QWidget* window, const ControlSpec& row) {
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
     case Kind::Label: {
         auto* label = new QLabel(text, window);
         label->setTextFormat(Qt::PlainText);
         label->setAutoFillBackground(false);  // the window shows through
         label->setFocusPolicy(Qt::NoFocus);
-        SetTextColour(label, QPalette::WindowText, spec.colour);
+        SetTextColour(label, QPalette::WindowText, row.colour);
         return label;
     }
     case Kind::TextBox: {
         auto* box = new QLineEdit(text, window);
         box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
-        SetTextColour(box, QPalette::Text, spec.colour);
+        SetTextColour(box, QPalette::Text, row.colour);
         return box;
     }
     case Kind::Button: {
@@ -84,7 +84,7 @@ QWidget* MakeControl(QWidget* window, const ControlSpec& spec) {
         button->setDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
         button->installEventFilter(new EnterPressesFocusedButton(button));
-        SetTextColour(button, QPalette::ButtonText, spec.colour);
+        SetTextColour(button, QPalette::ButtonText, row.colour);
         return button;
     }
     }
@@ -104,13 +104,13 @@ void InstallFontSubstitutions() {
     QFont::insertSubstitutions(kHei, {"WenQuanYi Zen Hei", "Noto Sans CJK SC"});
 }
 
-QFont MakeFont(FontSpec spec) {
-    if (spec.face == Face::WindowDefault) spec = kWindowDefaultFont;
-    QFont font(FamilyOf(spec.face));
-    font.setPixelSize(static_cast<int>(std::lround(spec.points * 4.0 / 3.0)));
+QFont MakeFont(FontSpec wanted) {
+    if (wanted.face == Face::WindowDefault) wanted = kWindowDefaultFont;
+    QFont font(FamilyOf(wanted.face));
+    font.setPixelSize(static_cast<int>(std::lround(wanted.points * 4.0 / 3.0)));
     font.setWeight(QFont::Normal);
     font.setItalic(false);
-    font.setUnderline(spec.underline);
+    font.setUnderline(wanted.underline);
     return font;
 }
 
@@ -132,18 +132,18 @@ std::vector<QWidget*> BuildControls(QWidget* window, std::span<const ControlSpec
     std::vector<QWidget*> controls;
     controls.reserve(table.size());
     QWidget* previousFocusable = nullptr;
-    for (const ControlSpec& spec : table) {
-        QWidget* control = MakeControl(window, spec);
-        control->setObjectName(QString::fromUtf8(spec.name));
-        control->setGeometry(ToPixels(spec.rect));
-        if (spec.font.face != Face::WindowDefault) control->setFont(MakeFont(spec.font));
-        if (spec.tip) control->setToolTip(QString::fromUtf8(spec.tip));
-        if (spec.pointer) {
-            control->setCursor(QCursor(QPixmap(QString::fromUtf8(spec.pointer->resource)),
-                                       spec.pointer->hotX, spec.pointer->hotY));
+    for (const ControlSpec& row : table) {
+        QWidget* control = MakeControl(window, row);
+        control->setObjectName(QString::fromUtf8(row.name));
+        control->setGeometry(ToPixels(row.rect));
+        if (row.font.face != Face::WindowDefault) control->setFont(MakeFont(row.font));
+        if (row.tip) control->setToolTip(QString::fromUtf8(row.tip));
+        if (row.pointer) {
+            control->setCursor(QCursor(QPixmap(QString::fromUtf8(row.pointer->resource)),
+                                       row.pointer->hotX, row.pointer->hotY));
         }
-        if (spec.accessibleName) control->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-        if (spec.autoSize) {
+        if (row.accessibleName) control->setAccessibleName(QString::fromUtf8(row.accessibleName));
+        if (row.autoSize) {
             control->setProperty("autoSize", true);
             FitLabel(control);
         }

@@ -51,10 +51,10 @@ inline constexpr const char* kHei = "黑体";
 // object is made.
 void InstallFontSubstitutions();
 
-// The font for a spec: regular weight, size in pixels (points x 4/3) so text
+// The font wanted: regular weight, size in pixels (points x 4/3) so text
 // fits its fixed rectangle whatever the desktop's dpi. The window default is
 // 宋体 at 9 points.
-QFont MakeFont(FontSpec spec);
+QFont MakeFont(FontSpec wanted);
 
 enum class Kind { Label, TextBox, Button };
 
