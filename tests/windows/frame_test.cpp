@@ -303,12 +303,7 @@ private slots:
         QVERIFY(first && second && box);
         const std::pair<QPushButton*, const PointerImage*> pointers[] = {{first, &kBrush}, {second, &kExit}};
         for (const auto& [button, pointer] : pointers) {
-            const QImage image(QString::fromLatin1(pointer->resource));
-            QVERIFY2(!image.isNull(), pointer->resource);
-            QCOMPARE(button->cursor().shape(), Qt::BitmapCursor);
-            QCOMPARE(button->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-                     image.convertToFormat(QImage::Format_ARGB32));
-            QCOMPARE(button->cursor().hotSpot(), QPoint(pointer->hotX, pointer->hotY));
+            QCOMPARE(PointerMismatch(button, *pointer), QString());
         }
         QCOMPARE(box->cursor().shape(), Qt::IBeamCursor);
 

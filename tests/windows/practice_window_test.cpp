@@ -284,14 +284,7 @@ void PracticeWindowTest::controls() {
         QVERIFY(w->toolTip().isEmpty());
     }
 
-    if (pointer) {
-        const QCursor cursor = w->cursor();
-        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
-        const QImage image = QPixmap(QString::fromUtf8(pointer->resource)).toImage();
-        QVERIFY2(!image.isNull(), pointer->resource);
-        QCOMPARE(cursor.pixmap().toImage(), image);
-        QCOMPARE(cursor.hotSpot(), QPoint(pointer->hotX, pointer->hotY));
-    }
+    if (pointer) QCOMPARE(PointerMismatch(w, *pointer), QString());
 
     if (tabPosition < 0) {
         QCOMPARE(w->focusPolicy(), Qt::NoFocus);

@@ -142,12 +142,7 @@ private slots:
         for (const auto& [button, caption, pointer] : buttons) {
             QCOMPARE(button->text(), caption);
             QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), caption);
-            const QImage image(QString::fromLatin1(pointer->resource));
-            QVERIFY2(!image.isNull(), pointer->resource);
-            QCOMPARE(button->cursor().shape(), Qt::BitmapCursor);
-            QCOMPARE(button->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-                     image.convertToFormat(QImage::Format_ARGB32));
-            QCOMPARE(button->cursor().hotSpot(), QPoint(pointer->hotX, pointer->hotY));
+            QCOMPARE(PointerMismatch(button, *pointer), QString());
         }
 
         // The rating: 隶书 26.25 pt, drawn by a face the substitution names.

@@ -1,6 +1,9 @@
 #include "window_test_support.h"
 
+#include "pointers.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
@@ -69,6 +72,21 @@ QStringList FacesFor(const QString& family) {
 QString ExpectedFace(const QString& family) {
     for (const QString& face : FacesFor(family)) {
         if (QFontDatabase::hasFamily(face)) return face;
+    }
+    return {};
+}
+
+QString PointerMismatch(const QWidget* control, const PointerImage& pointer) {
+    const QCursor cursor = control->cursor();
+    if (cursor.shape() != Qt::BitmapCursor) return QStringLiteral("not an image of its own");
+    const QImage image(QString::fromUtf8(pointer.resource));
+    if (image.isNull()) return QStringLiteral("no image at ") + QString::fromUtf8(pointer.resource);
+    if (cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32) !=
+        image.convertToFormat(QImage::Format_ARGB32)) {
+        return QStringLiteral("another image than ") + QString::fromUtf8(pointer.resource);
+    }
+    if (cursor.hotSpot() != QPoint(pointer.hotX, pointer.hotY)) {
+        return QStringLiteral("hot spot at %1, %2").arg(cursor.hotSpot().x()).arg(cursor.hotSpot().y());
     }
     return {};
 }

@@ -16,6 +16,10 @@ class QFont;
 class QImage;
 class QWidget;
 
+namespace jiajian {
+struct PointerImage;
+}
+
 namespace jiajian::testing {
 
 inline const QString kPraiseText = QStringLiteral("您真棒!请继续出题");
@@ -47,6 +51,10 @@ QStringList DrawingFamilies(const QFont& font, const QString& text);
 // best first, and the first of them that is installed.
 QStringList FacesFor(const QString& family);
 QString ExpectedFace(const QString& family);
+
+// What is wrong with the pointer image a control shows: "" when it is the
+// image and hot spot given, else what differs.
+QString PointerMismatch(const QWidget* control, const PointerImage& pointer);
 
 // How many pixels of the area pass the test.
 int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
