@@ -61,10 +61,7 @@ constexpr int kProblemsPerRun = 1000;
 // ---------------------------------------------------------------------------
 // Setting a problem
 
-// NewProblem exactly as the program calls it: the program's own clock-seeded
-// source, reseeded from the system clock on every problem.
-void BM_NewProblem_ClockRandom(benchmark::State& bench) {
-    ClockRandom random;
+void SetProblems(benchmark::State& bench, ClockRandom& random) {
     MemoryView view = MakeView();
     PracticeState state;
     int problems = 0;
@@ -80,6 +77,13 @@ void BM_NewProblem_ClockRandom(benchmark::State& bench) {
         }
     }
 }
+
+// NewProblem exactly as the program calls it: the program's own clock-seeded
+// source, reseeded from the system clock on every problem.
+void BM_NewProblem_ClockRandom(benchmark::State& bench) {
+    ClockRandom random;
+    SetProblems(bench, random);
+}
 DRILL_BENCHMARK(BM_NewProblem_ClockRandom);
 
 // The same with a counter for a clock, so the difference to the one above is
@@ -87,20 +91,7 @@ DRILL_BENCHMARK(BM_NewProblem_ClockRandom);
 void BM_NewProblem_CounterClock(benchmark::State& bench) {
     std::uint64_t tick = 0;
     ClockRandom random([&tick] { return ++tick; });
-    MemoryView view = MakeView();
-    PracticeState state;
-    int problems = 0;
-    for (auto _ : bench) {
-        NewProblem(state, view, random);
-        benchmark::DoNotOptimize(state.a);
-        benchmark::DoNotOptimize(state.b);
-        benchmark::DoNotOptimize(state.i);
-        benchmark::ClobberMemory();
-        if (++problems == kProblemsPerRun) {
-            problems = 0;
-            state.cz = Value();
-        }
-    }
+    SetProblems(bench, random);
 }
 DRILL_BENCHMARK(BM_NewProblem_CounterClock);
 
