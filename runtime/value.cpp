@@ -62,16 +62,6 @@ Value Arithmetic(const Value& l, const Value& r, WholeOp whole, FloatOp floating
 
 Value Value::Whole(std::int64_t v) { return FromWholeResult(v, Rank::Int16); }
 
-bool Value::isNumeric() const {
-    switch (kind()) {
-    case Kind::Int16:
-    case Kind::Int32:
-    case Kind::Single:
-    case Kind::Double: return true;
-    default: return false;
-    }
-}
-
 double Value::toDouble() const {
     switch (kind()) {
     case Kind::Empty: return 0.0;

@@ -28,7 +28,6 @@ public:
 
     Kind kind() const { return static_cast<Kind>(m_storage.index()); }
     bool isEmpty() const { return kind() == Kind::Empty; }
-    bool isNumeric() const;
 
     // The value as a number: empty is 0, true is -1, a text is its leading
     // number.

@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                      Value::Kind::Double, 1.25}),
     [](const testing::TestParamInfo<WideningCase>& info) { return std::string(info.param.name); });
 
+TEST(Value, TruthValuesCountAsMinusOneAndZero) {
+    EXPECT_EQ(Value::Bool(true) + Value::Int16(1), Value::Int16(0));
+    EXPECT_EQ(Value::Bool(false) + Value::Int16(1), Value::Int16(1));
+    EXPECT_LT(Value::Bool(true), Value::Bool(false));
+}
+
 TEST(Value, TextsJoin) {
     const Value joined = Value::Text("第") + Value::Text(" 1") + Value::Text("题");
     EXPECT_EQ(joined.kind(), Value::Kind::Text);
