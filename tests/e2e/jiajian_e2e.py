@@ -387,6 +387,18 @@ def practice_round_trip(program, screenshots):
         raise Failure(f"the program ended with status {status} after 退出 on the results window")
 
 
+def exit_and_windows_seen(program, what):
+    """Waits for the program to end; returns its status and every window title seen until then."""
+    seen = set()
+
+    def watch():
+        seen.update(window["name"] for window in program.desktop.windows_of(program.proc.pid))
+
+    status = program.wait_for_exit(what, watch=watch)
+    seen.update(title for title, _ in program.a11y.activated)
+    return status, seen
+
+
 def quit_without_problem(program, screenshots):
     """退出 before any problem ends the program at once, with no results window."""
     open_about(program)
@@ -395,13 +407,7 @@ def quit_without_problem(program, screenshots):
     program.poll("Shift+Tab from 第一个数 to move the focus to 退出",
                  lambda: focused_control(practice(program)), lambda name: name == "Command3")
     program.desktop.key("space")
-    seen = set()
-
-    def watch():
-        seen.update(window["name"] for window in program.desktop.windows_of(program.proc.pid))
-
-    status = program.wait_for_exit("the program to end after 退出 with no problem set", watch=watch)
-    seen.update(title for title, _ in program.a11y.activated)
+    status, seen = exit_and_windows_seen(program, "the program to end after 退出 with no problem set")
     if RESULTS in seen:
         raise Failure("退出 with no problem set showed the results window")
     if status != 0:
@@ -414,13 +420,7 @@ def close_about_window(program, screenshots):
     if "_NET_WM_ACTION_CLOSE" not in window["actions"]:
         raise Failure(f"openbox offers no close box for the about window: {sorted(window['actions'])}")
     program.desktop.key("alt+F4")
-    seen = set()
-
-    def watch():
-        seen.update(window["name"] for window in program.desktop.windows_of(program.proc.pid))
-
-    status = program.wait_for_exit("the program to end after closing the about window", watch=watch)
-    seen.update(title for title, _ in program.a11y.activated)
+    status, seen = exit_and_windows_seen(program, "the program to end after closing the about window")
     if seen - {ABOUT}:
         raise Failure(f"closing the about window showed {sorted(seen - {ABOUT})}")
     if status < 0:
