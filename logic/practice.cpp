@@ -13,6 +13,8 @@ Value DrawNumber(RandomSource& random) {
 
 }  // namespace
 
+bool AnyProblemSet(const PracticeState& state) { return state.cz > Value::Int16(0); }
+
 void NewProblem(PracticeState& state, PracticeView& view, RandomSource& random) {
     view.SetText(ViewText::Feedback, "");
     state.cz = state.cz + Value::Int16(1);
@@ -48,7 +50,7 @@ void NewProblem(PracticeState& state, PracticeView& view, RandomSource& random) 
 
 void CheckAnswer(PracticeState& state, PracticeView& view) {
     // Before the first problem there is nothing to judge.
-    if (!(state.cz > Value::Int16(0))) return;
+    if (!AnyProblemSet(state)) return;
 
     state.c = Value::Double(TextToNumber(view.Text(ViewText::Answer)));
     const std::string sign = view.Text(ViewText::Sign);

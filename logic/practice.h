@@ -1,5 +1,11 @@
 #pragma once
 
+// The drill logic, free of any window system. PracticeState holds one run;
+// NewProblem and CheckAnswer change it and write what the pupil sees through
+// a PracticeView; BuildReport turns the two counters into the results
+// window's lines and rating. The random source is a parameter, so a test can
+// script every draw.
+
 #include "value.h"
 
 #include <cstdint>
@@ -44,6 +50,10 @@ inline constexpr std::string_view kPlus = "+";
 inline constexpr std::string_view kMinus = "-";
 inline constexpr std::string_view kPraise = "您真棒!请继续出题";
 inline constexpr std::string_view kEncouragement = "没关系,请再试试!";
+
+// Whether 出题 has set at least one problem in this run (cz > 0, an empty cz
+// counting as 0): only then is there an answer to judge and a report to show.
+bool AnyProblemSet(const PracticeState& state);
 
 // Sets a new problem: counts it, labels it, draws two numbers with a sum of at
 // most twenty (the larger first) and a sign, and leaves the focus in the

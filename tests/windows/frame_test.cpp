@@ -83,19 +83,26 @@ struct ProgramWindows {
 const QColor kFixtureGreen{0, 160, 0};
 const QColor kFixturePurple{192, 0, 192};
 
-const ControlSpec kFixtureTable[] = {
-    {Kind::Label, "Caption", "第一个数", {360, 1080, 855, 375}},
-    {Kind::TextBox, "Box", "", {360, 1560, 735, 615}, {Face::Song, 26.25}, {}, nullptr, nullptr, false, "答案"},
-    {Kind::Button, "First", "出题", {360, 4080, 1335, 495}, {Face::Li, 15.75}, {}, "单击此处出题", &kBrush},
-    {Kind::Label, "Heading", "二十以内加减法练习", {720, 240, 4860, 525}, {Face::Li, 26.25}, kFixturePurple},
-    {Kind::Button, "Second", "退出", {4320, 4080, 1335, 495}, {}, {}, nullptr, &kExit},
+const forms::Control kFixtureTable[] = {
+    {.kind = Kind::Label, .name = "Caption", .text = "第一个数", .rect = {360, 1080, 855, 375}},
+    {.kind = Kind::TextBox, .name = "Box", .rect = {360, 1560, 735, 615},
+     .font = {.face = Face::Song, .points = 26.25}, .namedBy = "答案"},
+    {.kind = Kind::Button, .name = "First", .text = "出题", .rect = {360, 4080, 1335, 495},
+     .font = {.face = Face::Li, .points = 15.75}, .tip = "单击此处出题", .pointer = forms::Pointer::Brush},
+    {.kind = Kind::Label, .name = "Heading", .text = "二十以内加减法练习", .rect = {720, 240, 4860, 525},
+     .font = {.face = Face::Li, .points = 26.25}, .colour = forms::Rgb{192, 0, 192}},
+    {.kind = Kind::Button, .name = "Second", .text = "退出", .rect = {4320, 4080, 1335, 495},
+     .pointer = forms::Pointer::Exit},
 };
+
+const forms::Form kFixtureForm{
+    .name = "Fixture", .caption = "测试", .background = {192, 192, 192}, .controls = kFixtureTable};
 
 class FixtureWindow final : public QWidget {
 public:
     FixtureWindow() {
-        ApplyFrame(this, QStringLiteral("测试"), QColor(192, 192, 192));
-        controls = BuildControls(this, kFixtureTable);
+        ApplyFrame(this, kFixtureForm);
+        controls = BuildControls(this, kFixtureForm.controls);
     }
 
     template <typename T>
@@ -253,7 +260,7 @@ private slots:
         QFETCH(Face, face);
         QFETCH(double, points);
         QFETCH(int, pixels);
-        const QFont font = MakeFont({face, points});
+        const QFont font = MakeFont({.face = face, .points = points});
         QCOMPARE(font.pixelSize(), pixels);
         QCOMPARE(font.weight(), QFont::Normal);
         QVERIFY(!font.italic());

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFont>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,23 +14,29 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
-#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace jiajian {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr FontSpec kWindowDefaultFont{Face::Song, 9.0};
-
-const char* FamilyOf(Face face) {
-    switch (face) {
-    case Face::Li: return kLi;
-    case Face::Song:
-    case Face::WindowDefault: return kSong;
-    case Face::Hei: return kHei;
+const PointerImage* ImageOf(forms::Pointer pointer) {
+    switch (pointer) {
+    case forms::Pointer::None: return nullptr;
+    case forms::Pointer::Brush: return &kBrush;
+    case forms::Pointer::Pen: return &kPen;
+    case forms::Pointer::Rulers: return &kRulers;
+    case forms::Pointer::Exit: return &kExit;
     }
-    return kSong;
+    return nullptr;
+}
+
+QString IconResource(forms::Icon icon) {
+    switch (icon) {
+    case forms::Icon::None: return {};
+    case forms::Icon::Practice: return QStringLiteral(":/assets/icon.xpm");
+    }
+    return {};
 }
 
 // A focused button is pressed by Space (Qt's own handling) and by Enter or
@@ -52,16 +59,16 @@ protected:
     }
 };
 
-void SetTextColour(QWidget* w, QPalette::ColorRole role, const std::optional<QColor>& colour) {
+void SetTextColour(QWidget* w, QPalette::ColorRole role, const std::optional<forms::Rgb>& colour) {
     if (!colour) return;
     QPalette palette = w->palette();
-    palette.setColor(QPalette::Active, role, *colour);
-    palette.setColor(QPalette::Inactive, role, *colour);
+    palette.setColor(QPalette::Active, role, ToQColor(*colour));
+    palette.setColor(QPalette::Inactive, role, ToQColor(*colour));
     w->setPalette(palette);
 }
 
-QWidget* MakeControl(QWidget* window, const ControlSpec& row) {
-    const QString text = QString::fromUtf8(row.text);
+QWidget* MakeControl(QWidget* window, const forms::Control& row) {
+    const QString text = ToQString(row.text);
     switch (row.kind) {
     case Kind::Label: {
         auto* label = new QLabel(text, window);
@@ -93,56 +100,75 @@ QWidget* MakeControl(QWidget* window, const ControlSpec& row) {
 
 }  // namespace
 
-QRect ToPixels(TwipRect r) {
-    return {r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
-            r.height / kTwipsPerPixel};
+QString PictureResource(forms::Picture picture) {
+    switch (picture) {
+    case forms::Picture::None: return {};
+    case forms::Picture::Sky: return QStringLiteral(":/assets/sky.png");
+    }
+    return {};
+}
+
+QRect ClientArea() { return ToQRect(forms::kFrame); }
+
+QRect ToQRect(forms::TwipRect r) {
+    const forms::PixelRect p = forms::ToPixels(r);
+    return {p.x, p.y, p.width, p.height};
+}
+
+QColor ToQColor(forms::Rgb rgb) { return {rgb.red, rgb.green, rgb.blue}; }
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void InstallFontSubstitutions() {
-    QFont::insertSubstitutions(kLi, {"LXGW WenKai", "AR PL UKai CN"});
-    QFont::insertSubstitutions(kSong, {"AR PL UMing CN", "Noto Serif CJK SC"});
-    QFont::insertSubstitutions(kHei, {"WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+    auto name = [](Face face) { return ToQString(forms::FaceName(face)); };
+    QFont::insertSubstitutions(name(Face::Li), {"LXGW WenKai", "AR PL UKai CN"});
+    QFont::insertSubstitutions(name(Face::Song), {"AR PL UMing CN", "Noto Serif CJK SC"});
+    QFont::insertSubstitutions(name(Face::Hei), {"WenQuanYi Zen Hei", "Noto Sans CJK SC"});
 }
 
-QFont MakeFont(FontSpec wanted) {
-    if (wanted.face == Face::WindowDefault) wanted = kWindowDefaultFont;
-    QFont font(FamilyOf(wanted.face));
-    font.setPixelSize(static_cast<int>(std::lround(wanted.points * 4.0 / 3.0)));
+QFont MakeFont(forms::Font wanted) {
+    if (wanted.face == Face::WindowDefault) wanted = forms::kWindowDefaultFont;
+    QFont font(ToQString(forms::FaceName(wanted.face)));
+    font.setPixelSize(forms::PointsToPixels(wanted.points));
     font.setWeight(QFont::Normal);
     font.setItalic(false);
-    font.setUnderline(wanted.underline);
+    font.setUnderline(wanted.underline == forms::Underline::Yes);
     return font;
 }
 
-void ApplyFrame(QWidget* window, const QString& caption, const QColor& background) {
+void ApplyFrame(QWidget* window, const forms::Form& form) {
+    window->setObjectName(ToQString(form.name));
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window->setWindowTitle(caption);
+    window->setWindowTitle(ToQString(form.caption));
     // setGeometry places the client area itself, with or without a window
     // manager; move() would place the frame.
-    window->setGeometry(kClientArea);
+    window->setGeometry(ClientArea());
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Window, ToQColor(form.background));
     window->setPalette(palette);
     window->setAutoFillBackground(true);
     window->setFont(MakeFont({}));
+    if (form.icon != forms::Icon::None) window->setWindowIcon(QIcon(IconResource(form.icon)));
 }
 
-std::vector<QWidget*> BuildControls(QWidget* window, std::span<const ControlSpec> table) {
+std::vector<QWidget*> BuildControls(QWidget* window, std::span<const forms::Control> table) {
     std::vector<QWidget*> controls;
     controls.reserve(table.size());
     QWidget* previousFocusable = nullptr;
-    for (const ControlSpec& row : table) {
+    for (const forms::Control& row : table) {
         QWidget* control = MakeControl(window, row);
-        control->setObjectName(QString::fromUtf8(row.name));
-        control->setGeometry(ToPixels(row.rect));
+        control->setObjectName(ToQString(row.name));
+        control->setGeometry(ToQRect(row.rect));
         if (row.font.face != Face::WindowDefault) control->setFont(MakeFont(row.font));
-        if (row.tip) control->setToolTip(QString::fromUtf8(row.tip));
-        if (row.pointer) {
-            control->setCursor(QCursor(QPixmap(QString::fromUtf8(row.pointer->resource)),
-                                       row.pointer->hotX, row.pointer->hotY));
+        if (!row.tip.empty()) control->setToolTip(ToQString(row.tip));
+        if (const PointerImage* pointer = ImageOf(row.pointer)) {
+            control->setCursor(QCursor(QPixmap(QString::fromUtf8(pointer->resource)), pointer->hotX,
+                                       pointer->hotY));
         }
-        if (row.accessibleName) control->setAccessibleName(QString::fromUtf8(row.accessibleName));
+        if (!row.namedBy.empty()) control->setAccessibleName(ToQString(row.namedBy));
         if (row.autoSize) {
             control->setProperty("autoSize", true);
             FitLabel(control);
@@ -158,6 +184,22 @@ std::vector<QWidget*> BuildControls(QWidget* window, std::span<const ControlSpec
         controls.push_back(control);
     }
     return controls;
+}
+
+void BuildForm(QWidget* window, const forms::Form& form) {
+    ApplyFrame(window, form);
+    BuildControls(window, form.controls);
+}
+
+QWidget* FindControl(const QWidget* window, std::string_view name, const char* typeName,
+                     bool (*isType)(const QWidget*)) {
+    auto* control = window->findChild<QWidget*>(ToQString(name), Qt::FindDirectChildrenOnly);
+    if (!control || !isType(control)) {
+        const QByteArray n(name.data(), static_cast<qsizetype>(name.size()));
+        qFatal("jiajian: window %s has no %s named %s", qPrintable(window->objectName()), typeName,
+               n.constData());
+    }
+    return control;
 }
 
 void FitLabel(QWidget* label) {

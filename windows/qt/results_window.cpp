@@ -1,7 +1,6 @@
 #include "results_window.h"
 
 #include "frame.h"
-#include "pointers.h"
 #include "practice.h"
 #include "report.h"
 
@@ -12,29 +11,13 @@
 #include <QPushButton>
 
 namespace jiajian {
-namespace {
-
-const QColor kBackground{192, 192, 192};
-const QColor kRed{255, 0, 0};
-// The report is written in the window's default colour.
-const QColor kTextColour{0, 0, 0};
-
-const ControlSpec kControls[] = {
-    {Kind::Button, "Command1", "继续做题", {720, 3840, 1095, 495}, {}, {}, nullptr, &kBrush},
-    {Kind::Button, "Command2", "退出", {4080, 3840, 1020, 525}, {}, {}, nullptr, &kExit},
-    {Kind::Label, "Label1", "", {720, 2040, 4695, 735}, {Face::Li, 26.25}, kRed},
-};
-
-}  // namespace
 
 cj::cj(const PracticeState& counters, QWidget* beneath)
-    : m_counters(counters), m_beneath(beneath), m_sky(QStringLiteral(":/assets/sky.png")) {
-    setObjectName(QStringLiteral("cj"));
-    ApplyFrame(this, QStringLiteral("成绩"), kBackground);
-    const auto controls = BuildControls(this, kControls);
-    Command1 = static_cast<QPushButton*>(controls[0]);
-    Command2 = static_cast<QPushButton*>(controls[1]);
-    Label1 = static_cast<QLabel*>(controls[2]);
+    : m_counters(counters), m_beneath(beneath), m_sky(PictureResource(forms::Results().picture)) {
+    BuildForm(this, forms::Results());
+    Command1 = Control<QPushButton>(this, "Command1");
+    Command2 = Control<QPushButton>(this, "Command2");
+    Label1 = Control<QLabel>(this, "Label1");
 
     connect(Command1, &QPushButton::clicked, this, &cj::Command1Click);
     connect(Command2, &QPushButton::clicked, this, [] { EndProgram(); });
@@ -60,7 +43,7 @@ void cj::paintEvent(QPaintEvent*) {
     // Unscaled from the top-left corner, cut off at the client area's edges.
     painter.drawPixmap(0, 0, m_sky);
     painter.setFont(font());
-    painter.setPen(kTextColour);
+    painter.setPen(ToQColor(forms::kWindowTextColour));
     const QFontMetrics metrics(font());
     int baseline = metrics.ascent();
     for (const QString& line : m_lines) {
