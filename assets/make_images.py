@@ -5,24 +5,30 @@
     /usr/bin/python3 assets/make_images.py --check   redraw into a temporary
         folder and fail, naming each file, when a file in the tree differs
 
-Only the Python standard library is used, and every random choice comes from
-one fixed seed, so the same script always writes the same bytes.
+The drawing uses only the Python standard library, and every random choice
+comes from one fixed seed, so the same script always draws the same pictures.
+--check reads PNG files with Pillow (Debian's python3-pil) and compares what
+they show, not their compressed bytes, which another zlib may pack otherwise.
 
 What it draws:
   sky.png             the results window's background, 640 x 480, 256 colours
   brush.xpm, pen.xpm, rulers.xpm, exit.xpm
                       32 x 32 pointer images; their hot spots go to pointers.h
-  icon.xpm, icon-128.png, jiajian.ico
-                      the program's icon: a face on a card and a pink "?"
-  ../docs/images.png  a sheet showing all of them, the small ones at 4 x
+  icon.xpm            the program's icon: a face on a card and a pink "?",
+                      32 x 32 with hard edges, for the windows' title bars
+  icon-16.png ... icon-256.png
+                      the same icon at every size desktops ask the icon theme
+                      for; icon-32.png is icon.xpm's picture
+  jiajian.ico         the Windows icon: icon.xpm's picture and icon-128.png
+  ../docs/images.png  a sheet showing all of them, the pointers at 4 x
 """
 
 import argparse
+import io
 import math
 import random
 import struct
 import sys
-import tempfile
 import zlib
 from pathlib import Path
 
@@ -492,14 +498,21 @@ struct PointerImage {{
 
 # ---------------------------------------------------------------- the icon
 
+# Every size the desktops look up in the hicolor theme.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
 def draw_icon(size):
     """A face on a card with a pink question mark beside it, laid out on a
-    32-unit grid. At 32 pixels the edges are hard and the lines one pixel
-    wide; at larger sizes the edges are smooth and the lines finer."""
+    32-unit grid. At 32 pixels, the size of the XPM, the edges are hard and
+    the lines one pixel wide; at every other size the edges are smooth and
+    the lines 0.6 units, but never thinner than 0.7 of a pixel, so the small
+    icons keep their outlines."""
     canvas = Canvas(size, size)
     k = size / 32
-    samples = 1 if size <= 32 else 4
-    line = 1.0 if size <= 32 else 0.6
+    hard = size == 32
+    samples = 1 if hard else 4
+    line = 1.0 if hard else max(0.6, 0.7 / k)
 
     def paint(shape, colour):
         canvas.paint(shape.scaled(k), colour, samples)
@@ -533,15 +546,25 @@ def draw_icon(size):
 SHEET_BACK, TILE_BACK, MARK = rgb("#9a9a9a"), rgb("#c8c8c8"), rgb("#e0201c")
 
 
-def contact_sheet(sky_palette, sky_rows, pointers, icon_small, icon_large):
+def contact_sheet(sky_palette, sky_rows, pointers, icons):
     """The sky at full size with the shown part framed in red; under it the
     pointers at 4 x, red marks on the tile's edges pointing at each hot spot;
-    then the small icon at 4 x beside the large one at 1 x."""
+    then the XPM icon at 4 x and the icon at every size at 1 x."""
     gap, pad = 24, 8
-    tile = 32 * 4 + 2 * pad
-    rows = [[(image, 4, hot) for image, hot in pointers], [(icon_small, 4, None), (icon_large, 1, None)]]
-    width = max(SKY_SIZE[0], max(len(r) for r in rows) * (tile + gap) - gap) + 2 * gap
-    height = gap + SKY_SIZE[1] + len(rows) * (tile + gap) + gap
+    rows = [[(image, 4, hot) for image, hot in pointers],
+            [(icons[32], 4, None)] + [(icons[size], 1, None) for size in ICON_SIZES]]
+
+    def side(image, scale):
+        return image.width * scale + 2 * pad
+
+    def row_width(row):
+        return sum(side(image, scale) + gap for image, scale, _ in row) - gap
+
+    def row_height(row):
+        return max(side(image, scale) for image, scale, _ in row)
+
+    width = max(SKY_SIZE[0], max(map(row_width, rows))) + 2 * gap
+    height = gap + SKY_SIZE[1] + sum(row_height(row) + gap for row in rows) + gap
     sheet = Canvas(width, height, SHEET_BACK)
 
     left, top = (width - SKY_SIZE[0]) // 2, gap
@@ -550,18 +573,20 @@ def contact_sheet(sky_palette, sky_rows, pointers, icon_small, icon_large):
     sheet.paint(rect(left - 1, top - 1, left + SKY_SHOWN[0] + 1, top + SKY_SHOWN[1] + 1)
                 - rect(left, top, left + SKY_SHOWN[0], top + SKY_SHOWN[1]), MARK)
 
-    for n, row in enumerate(rows):
-        y = gap + SKY_SIZE[1] + gap + n * (tile + gap)
-        x = (width - len(row) * (tile + gap) + gap) // 2
+    y = gap + SKY_SIZE[1] + gap
+    for row in rows:
+        x = (width - row_width(row)) // 2
         for image, scale, hot in row:
-            sheet.paint(rect(x, y, x + tile, y + tile), TILE_BACK)
-            inner = (tile - image.width * scale) // 2
-            sheet.put(image, x + inner, y + inner, scale)
+            tile = side(image, scale)
+            tile_top = y + (row_height(row) - tile) // 2
+            sheet.paint(rect(x, tile_top, x + tile, tile_top + tile), TILE_BACK)
+            sheet.put(image, x + pad, tile_top + pad, scale)
             if hot:
-                hx, hy = x + inner + hot[0] * scale, y + inner + hot[1] * scale
-                sheet.paint(rect(hx, y, hx + scale, y + inner - 2), MARK)
-                sheet.paint(rect(x, hy, x + inner - 2, hy + scale), MARK)
+                hx, hy = x + pad + hot[0] * scale, tile_top + pad + hot[1] * scale
+                sheet.paint(rect(hx, tile_top, hx + scale, tile_top + pad - 2), MARK)
+                sheet.paint(rect(x, hy, x + pad - 2, hy + scale), MARK)
             x += tile + gap
+        y += row_height(row) + gap
     return png_rgb(sheet)
 
 
@@ -571,15 +596,16 @@ def draw_all():
     """Every output file, as {path relative to the project: bytes}."""
     sky_png, sky_palette, sky_rows = draw_sky()
     pointers = {name: draw() for name, draw in POINTERS.items()}
-    icon_small, icon_large = draw_icon(32), draw_icon(128)
+    icons = {size: draw_icon(size) for size in ICON_SIZES}
     files = {"assets/sky.png": sky_png}
     for name, (canvas, hot) in pointers.items():
         files[f"assets/{name}.xpm"] = xpm(name, canvas, hot)
     files["assets/pointers.h"] = pointers_header({name: hot for name, (_, hot) in pointers.items()})
-    files["assets/icon.xpm"] = xpm("icon", icon_small)
-    files["assets/icon-128.png"] = png_rgba(icon_large)
-    files["assets/jiajian.ico"] = ico([(32, 16, 4, bmp_4bit(icon_small)), (128, 0, 32, png_rgba(icon_large))])
-    files["docs/images.png"] = contact_sheet(sky_palette, sky_rows, pointers.values(), icon_small, icon_large)
+    files["assets/icon.xpm"] = xpm("icon", icons[32])
+    for size, canvas in icons.items():
+        files[f"assets/icon-{size}.png"] = png_rgba(canvas)
+    files["assets/jiajian.ico"] = ico([(32, 16, 4, bmp_4bit(icons[32])), (128, 0, 32, png_rgba(icons[128]))])
+    files["docs/images.png"] = contact_sheet(sky_palette, sky_rows, pointers.values(), icons)
     return files
 
 
@@ -588,6 +614,71 @@ def write_all(files, root):
         target = root / name
         target.parent.mkdir(parents=True, exist_ok=True)
         target.write_bytes(data)
+
+
+# ---------------------------------------------------------------- check
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def same_png(a, b, image_module):
+    """Whether two PNG files hold the same picture: size, mode, palette,
+    transparency and every pixel, however each was compressed."""
+    first, second = (image_module.open(io.BytesIO(data)) for data in (a, b))
+    return (first.size == second.size and first.mode == second.mode
+            and first.getpalette() == second.getpalette()
+            and first.info.get("transparency") == second.info.get("transparency")
+            and first.tobytes() == second.tobytes())
+
+
+def same_ico(a, b, image_module):
+    """Whether two icon files hold the same images in the same order: the
+    directory's fields, the classic images byte for byte and the PNG ones by
+    what they show."""
+    def entries(data):
+        reserved, kind, count = struct.unpack_from("<HHH", data)
+        found = []
+        for n in range(count):
+            fields = struct.unpack_from("<BBBBHHII", data, 6 + 16 * n)
+            size, offset = fields[6], fields[7]
+            found.append((fields[:6], data[offset:offset + size]))
+        return (reserved, kind), found
+
+    (head_a, list_a), (head_b, list_b) = entries(a), entries(b)
+    if head_a != head_b or len(list_a) != len(list_b):
+        return False
+    for (fields_a, image_a), (fields_b, image_b) in zip(list_a, list_b):
+        if fields_a != fields_b:
+            return False
+        if image_a.startswith(PNG_SIGNATURE) and image_b.startswith(PNG_SIGNATURE):
+            if not same_png(image_a, image_b, image_module):
+                return False
+        elif image_a != image_b:
+            return False
+    return True
+
+
+def same_content(name, ours, theirs, image_module):
+    try:
+        if name.endswith(".png"):
+            return same_png(ours, theirs, image_module)
+        if name.endswith(".ico"):
+            return same_ico(ours, theirs, image_module)
+    except (OSError, ValueError, struct.error):
+        return False        # not a readable image at all
+    return ours == theirs
+
+
+def check(files):
+    """The names of the files in the tree that differ from a fresh drawing."""
+    try:
+        from PIL import Image
+    except ImportError:
+        print("make_images.py --check reads PNG files with Pillow: install python3-pil "
+              "(tools/setup.sh does)", file=sys.stderr)
+        return None
+    return [name for name, data in files.items()
+            if not (ROOT / name).is_file() or not same_content(name, (ROOT / name).read_bytes(), data, Image)]
 
 
 def main():
@@ -599,10 +690,9 @@ def main():
     if not args.check:
         write_all(files, ROOT)
         return 0
-    with tempfile.TemporaryDirectory() as fresh:
-        write_all(files, Path(fresh))
-        stale = [name for name in files
-                 if not (ROOT / name).is_file() or (ROOT / name).read_bytes() != (Path(fresh) / name).read_bytes()]
+    stale = check(files)
+    if stale is None:
+        return 1
     for name in stale:
         print(f"{name} differs from what make_images.py draws; run it and commit the result", file=sys.stderr)
     return 1 if stale else 0
