@@ -1,14 +1,22 @@
 #!/usr/bin/python3
 """End-to-end tests of jiajian: the real program on a private X server, driven
-with the keyboard and the mouse (xdotool) and read as a screen reader reads it
-(AT-SPI), with the window manager's view from xprop and xwininfo.
+with the keyboard and the mouse (xdotool), read as a screen reader reads it
+(AT-SPI) and as the window manager sees it (window properties, through
+desktop.py).
 
-    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary build/e2e/app/jiajian
+    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary build/dev/app/jiajian
     /usr/bin/python3 tests/e2e/jiajian_e2e.py --case close_about_window --binary /usr/bin/jiajian
-    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary ... --screenshots docs/screenshots
+    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary ... --screenshots DIR
 
-JIAJIAN_BINARY, when set, names the program instead of --binary.  Run it with
-Debian's /usr/bin/python3: python3-gi and gir1.2-atspi-2.0 belong to it.
+JIAJIAN_BINARY, when set, names the program instead of --binary.
+practice_round_trip saves about.png, practice.png and results.png of the real
+windows in --screenshots DIR (CTest gives it a folder in the build tree); the
+environment variable JIAJIAN_E2E_SCREENSHOTS, when set, names the folder
+instead, a relative one counted from the top of the source tree.  Run it with
+Debian's /usr/bin/python3: python3-gi, gir1.2-atspi-2.0 and python3-xlib
+belong to it.
+
+Each case is one function of the program, listed in CASES.
 """
 
 import argparse
@@ -23,6 +31,8 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import VERBOSE, Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 ABOUT = "关于"
 PRACTICE = "一百以内加减法练习"
@@ -448,7 +458,7 @@ class Screenshots:
         area = (x - left, y - top, width + left + right, height + top + bottom)
         # Wait until two pictures in a row are the same: the window has been painted.
         pictures = []
-        poll(f"the {name} window to be painted", lambda: pictures.append(self.desktop.grab(*area)) or pictures,
+        poll(f"the {name} window to be painted", lambda: pictures.append(self.desktop.screenshot(area)) or pictures,
              lambda taken: len(taken) >= 2 and taken[-1] == taken[-2], timeout=WAIT, interval=0.1)
         path = os.path.join(self.directory, f"{name}.png")
         with open(path, "wb") as file:
@@ -463,7 +473,7 @@ def run_case(name, binary, screenshots_dir, keep):
     try:
         from accessibility import Accessibility
 
-        desktop = Desktop(keep=keep)
+        desktop = Desktop(window_manager="openbox", dbus=True, keep=keep, require=["xdotool"])
         desktop.start()
         a11y = Accessibility(desktop.env)
         program = Program(desktop, a11y, binary)
@@ -498,6 +508,15 @@ def run_case(name, binary, screenshots_dir, keep):
     return failed is None
 
 
+def screenshots_folder(given):
+    """Where the pictures go: JIAJIAN_E2E_SCREENSHOTS (relative to the source
+    tree's top) when set, else --screenshots (relative to the working folder), else nowhere."""
+    chosen = os.environ.get("JIAJIAN_E2E_SCREENSHOTS")
+    if chosen:
+        return os.path.normpath(os.path.join(SOURCE_ROOT, chosen))
+    return os.path.abspath(given) if given else None
+
+
 def main():
     if importlib.util.find_spec("gi") is None:
         if os.path.exists(DEBIAN_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(DEBIAN_PYTHON):
@@ -520,7 +539,7 @@ def main():
     if not os.access(binary, os.X_OK):
         print(f"FAIL: {binary} is not an executable program")
         return 1
-    screenshots = os.path.abspath(args.screenshots) if args.screenshots else os.environ.get("JIAJIAN_E2E_SCREENSHOTS")
+    screenshots = screenshots_folder(args.screenshots)
     cases = args.case or list(CASES)
 
     if len(cases) == 1:
