@@ -2,7 +2,6 @@
 // hands the program over to the practice window without ever leaving it
 // with no window open.
 
-#include "window_suites.h"
 #include "window_test_support.h"
 
 #include "about_window.h"
@@ -231,6 +230,6 @@ void AboutWindowTest::screenshot() {
     QVERIFY2(image.save(path), qPrintable(path));
 }
 
-static jiajian::testing::RegisterSuite<AboutWindowTest> registered("AboutWindowTest");
+JIAJIAN_WINDOW_TEST_MAIN(AboutWindowTest)
 
 #include "about_window_test.moc"

@@ -1,10 +1,9 @@
-// The frame every window shares (windows/frame.h): the title bar and client
+// The frame every window shares (windows/qt/frame.h): the title bar and client
 // rectangle, the fonts through their substitutions, the table-built controls
 // with their rectangles, focus order and keys, and EndProgram. What holds for
 // every window is checked on all three; what BuildControls does with a table
 // is checked on a small window of the test's own.
 
-#include "window_suites.h"
 #include "window_test_support.h"
 
 #include "about_window.h"
@@ -390,6 +389,6 @@ private slots:
     }
 };
 
-static jiajian::testing::RegisterSuite<FrameTest> registered("FrameTest");
+JIAJIAN_WINDOW_TEST_MAIN(FrameTest)
 
 #include "frame_test.moc"

@@ -1,9 +1,9 @@
 // Whatever a child types or pastes, and however long a class leaves the
 // program open, the practice window keeps working and judges correctly.
 
+#include "forms.h"
 #include "practice_window.h"
 #include "results_window.h"
-#include "window_suites.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -93,12 +93,14 @@ void HostileInputTest::aPastedMegabyteIsKeptWholeAndJudged() {
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
     const QString result = QString::number(ResultOf(sf));
 
-    // The right digits followed by a megabyte of letters: read as the result.
+    // The right digits followed by a megabyte of letters: read as the result,
+    // the paste cut at the megabyte the box takes.
     const QString pasted = result + QString(1 << 20, QLatin1Char('x'));
     QApplication::clipboard()->setText(pasted);
     sf.Text3->setFocus();
     QTest::keyClick(sf.Text3, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(sf.Text3->text().size(), pasted.size());
+    QCOMPARE(sf.Text3->text().size(), forms::kTextBoxCharacters);
+    QVERIFY(sf.Text3->text().startsWith(result + QLatin1Char('x')));
     QTest::mouseClick(sf.Command2, Qt::LeftButton);
     QCOMPARE(sf.Label7->text(), kPraiseText);
 
@@ -186,8 +188,8 @@ void HostileInputTest::openingAndClosingTheResultsWindowDoesNotGrow() {
 #endif
 }
 
-static testing::RegisterSuite<HostileInputTest> registered("HostileInputTest");
-
 }  // namespace jiajian
+
+JIAJIAN_WINDOW_TEST_MAIN(jiajian::HostileInputTest)
 
 #include "hostile_input_test.moc"

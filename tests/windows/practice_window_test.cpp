@@ -1,10 +1,10 @@
 // The practice window, SF, driven as the pupil drives it: mouse clicks and
 // keys on its controls, problems from a scripted random sequence.
 
-#include "window_suites.h"
 #include "window_test_support.h"
 
 #include "pointers.h"
+#include "forms.h"
 #include "practice_window.h"
 #include "random.h"
 #include "results_window.h"
@@ -48,7 +48,6 @@ std::vector<float> Problems(std::initializer_list<std::vector<float>> problems) 
     for (const auto& p : problems) all.insert(all.end(), p.begin(), p.end());
     return all;
 }
-
 
 int VisibleWindowsNamed(const QString& name) {
     int n = 0;
@@ -318,13 +317,14 @@ void PracticeWindowTest::textBoxesTakeAnyText() {
     Type(box, "7");
     QCOMPARE(box->text(), QStringLiteral("7"));
 
-    // A long paste is kept whole: the boxes have no length limit.
+    // A long paste is kept whole, up to the megabyte a box takes.
     const QString pasted(40'000, QLatin1Char('3'));
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->text().size(), pasted.size());
-    QCOMPARE(box->maxLength(), INT_MAX);
+    QCOMPARE(box->maxLength(), forms::kTextBoxCharacters);
+    QVERIFY(forms::kTextBoxCharacters >= 1'048'576);
 }
 
 void PracticeWindowTest::opensReadyForFirstProblem() {
@@ -651,6 +651,6 @@ void PracticeWindowTest::screenshot() {
     QVERIFY2(image.save(path), qPrintable(path));
 }
 
-static jiajian::testing::RegisterSuite<PracticeWindowTest> registered("PracticeWindowTest");
+JIAJIAN_WINDOW_TEST_MAIN(PracticeWindowTest)
 
 #include "practice_window_test.moc"

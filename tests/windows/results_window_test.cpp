@@ -2,7 +2,6 @@
 // counters as they are then, the rating in Label1, the sky it writes on, and
 // its two buttons.
 
-#include "window_suites.h"
 #include "window_test_support.h"
 
 #include "frame.h"
@@ -371,6 +370,6 @@ private slots:
     }
 };
 
-static jiajian::testing::RegisterSuite<ResultsWindowTest> registered("ResultsWindowTest");
+JIAJIAN_WINDOW_TEST_MAIN(ResultsWindowTest)
 
 #include "results_window_test.moc"

@@ -1,5 +1,6 @@
 #include "window_test_support.h"
 
+#include "frame.h"
 #include "pointers.h"
 
 #include <QApplication>
@@ -14,6 +15,11 @@
 #include <algorithm>
 
 namespace jiajian::testing {
+
+void PrepareApplication() {
+    InstallFontSubstitutions();
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 bool ShowActive(QWidget& w) {
     w.show();

@@ -1,15 +1,21 @@
 #pragma once
 
-// What the window tests share: showing a window as the pupil finds it,
-// running the event loop as the program does, typing Chinese, and reading
-// which faces really draw a text and which pixels a picture holds.
+// What the window tests share: an application set up as main sets up the
+// program's, showing a window as the pupil finds it, running the event loop
+// as the program does, typing Chinese, and reading which faces really draw a
+// text and which pixels a picture holds.
+//
+// Each test class is a program of its own that ends with
+// JIAJIAN_WINDOW_TEST_MAIN(TestClass) where Qt Test's QTEST_MAIN would stand.
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QList>
 #include <QRawFont>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 
 class QFont;
@@ -21,6 +27,11 @@ struct PointerImage;
 }
 
 namespace jiajian::testing {
+
+// What main does with the application before any window opens: the font
+// substitutions, and no quitting when the last window closes (the tests open
+// and close windows one after another and must go on).
+void PrepareApplication();
 
 inline const QString kPraiseText = QStringLiteral("您真棒!请继续出题");
 inline const QString kEncouragementText = QStringLiteral("没关系,请再试试!");
@@ -60,3 +71,12 @@ QString PointerMismatch(const QWidget* control, const PointerImage& pointer);
 int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
 
 }  // namespace jiajian::testing
+
+// QTEST_MAIN with PrepareApplication run first: Qt calls a startup function
+// once QTEST_MAIN's QApplication is constructed, before the test object is.
+#define JIAJIAN_WINDOW_TEST_MAIN(TestClass)                                   \
+    namespace {                                                               \
+    void PrepareWindowTestApplication() { jiajian::testing::PrepareApplication(); } \
+    }                                                                         \
+    Q_COREAPP_STARTUP_FUNCTION(PrepareWindowTestApplication)                  \
+    QTEST_MAIN(TestClass)
