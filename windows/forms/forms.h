@@ -77,6 +77,10 @@ inline constexpr Rgb kWindowTextColour{0, 0, 0};
 
 enum class Kind { Label, TextBox, Button };
 
+// How many characters a text box takes; a longer paste is cut there. A
+// megabyte is far beyond any answer and still quick to draw.
+inline constexpr int kTextBoxCharacters = 1 << 20;
+
 // The pointer images shown over some controls.
 enum class Pointer { None, Brush, Pen, Rulers, Exit };
 

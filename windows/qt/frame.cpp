@@ -2,8 +2,17 @@
 
 #include "pointers.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
@@ -14,8 +23,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
-#include <limits>
+#include <algorithm>
 #include <optional>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace jiajian {
 namespace {
@@ -59,6 +72,104 @@ protected:
     }
 };
 
+// Pastes longer than this go in without an undo step: the line edit would
+// otherwise keep one undo record per character, tens of megabytes for a
+// pasted megabyte, long after the text itself is gone.
+constexpr qsizetype kUndoablePaste = 4096;
+
+// A line edit that takes at most forms::kTextBoxCharacters and cuts a longer
+// paste there without a word. A plain QLineEdit with a maximum length
+// truncates an oversized paste so slowly that the program seems to hang
+// (a minute for two million characters); here the text is cut before it
+// goes in, whichever way it comes: the paste keys, the context menu, the
+// middle button's selection or a drop.
+class TextBox final : public QLineEdit {
+public:
+    TextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+        setMaxLength(forms::kTextBoxCharacters);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event == QKeySequence::Paste) {
+            event->accept();
+            Insert(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+            deselect();
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            Insert(clipboard->text(QClipboard::Selection));
+            event->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+            disconnect(paste, &QAction::triggered, this, nullptr);
+            connect(paste, &QAction::triggered, this,
+                    [this] { Insert(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+        }
+        menu->popup(event->globalPos());
+    }
+
+    void dropEvent(QDropEvent* event) override {
+        const QString text = event->mimeData() ? event->mimeData()->text() : QString();
+        if (text.size() <= kUndoablePaste || isReadOnly()) {
+            QLineEdit::dropEvent(event);
+            return;
+        }
+        deselect();
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        Insert(text);
+        event->acceptProposedAction();
+    }
+
+private:
+    // Puts text in place of the selection (or at the cursor), cut to the room
+    // the box has left.
+    void Insert(const QString& text) {
+        if (isReadOnly() || (text.isEmpty() && !hasSelectedText())) return;
+        if (text.size() <= kUndoablePaste) {
+            insert(text);
+            return;
+        }
+        const QString before = this->text();
+        const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+        const qsizetype removed = hasSelectedText() ? selectedText().size() : 0;
+        const qsizetype room = std::max<qsizetype>(0, maxLength() - (before.size() - removed));
+        const QString piece = text.left(room);
+        setText(before.left(start) + piece + before.mid(start + removed));
+        setCursorPosition(static_cast<int>(start + piece.size()));
+    }
+};
+
+// The rules every window keeps as it is shown: it opens in its frame
+// position when the frame fits the screen, and is moved just enough to fit
+// otherwise, so that no control lies off a small screen.
+class FrameRules final : public QObject {
+public:
+    explicit FrameRules(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Show) FitToScreen(m_window);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+};
+
 void SetTextColour(QWidget* w, QPalette::ColorRole role, const std::optional<forms::Rgb>& colour) {
     if (!colour) return;
     QPalette palette = w->palette();
@@ -79,9 +190,8 @@ QWidget* MakeControl(QWidget* window, const forms::Control& row) {
         return label;
     }
     case Kind::TextBox: {
-        auto* box = new QLineEdit(text, window);
+        auto* box = new TextBox(text, window);
         box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
         SetTextColour(box, QPalette::Text, row.colour);
         return box;
     }
@@ -152,6 +262,7 @@ void ApplyFrame(QWidget* window, const forms::Form& form) {
     window->setAutoFillBackground(true);
     window->setFont(MakeFont({}));
     if (form.icon != forms::Icon::None) window->setWindowIcon(QIcon(IconResource(form.icon)));
+    new FrameRules(window);
 }
 
 std::vector<QWidget*> BuildControls(QWidget* window, std::span<const forms::Control> table) {
@@ -171,6 +282,7 @@ std::vector<QWidget*> BuildControls(QWidget* window, std::span<const forms::Cont
         if (!row.namedBy.empty()) control->setAccessibleName(ToQString(row.namedBy));
         if (row.autoSize) {
             control->setProperty("autoSize", true);
+            control->setProperty("formSize", control->size());
             FitLabel(control);
         }
         if (control->focusPolicy() != Qt::NoFocus) {
@@ -184,6 +296,23 @@ std::vector<QWidget*> BuildControls(QWidget* window, std::span<const forms::Cont
         controls.push_back(control);
     }
     return controls;
+}
+
+void FitToScreen(QWidget* window) {
+    const QRect wanted = ClientArea();
+    QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen) screen = window->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const QRect frame = wanted.marginsAdded(margins);
+    // Off the right or bottom edge: move back; then never off the left or top
+    // edge, where the caption and the first controls are.
+    int dx = std::min(0, available.right() - frame.right());
+    int dy = std::min(0, available.bottom() - frame.bottom());
+    dx = std::max(dx, available.left() - frame.left());
+    dy = std::max(dy, available.top() - frame.top());
+    window->setGeometry(wanted.translated(dx, dy));
 }
 
 void BuildForm(QWidget* window, const forms::Form& form) {
@@ -204,8 +333,22 @@ QWidget* FindControl(const QWidget* window, std::string_view name, const char* t
 
 void FitLabel(QWidget* label) {
     auto* l = qobject_cast<QLabel*>(label);
-    if (!l || !l->property("autoSize").toBool() || l->text().isEmpty()) return;
-    l->resize(l->sizeHint());
+    if (!l || !l->property("autoSize").toBool()) return;
+    // Grows to the caption and shrinks back with it; an empty caption gives
+    // the label its size from the form again.
+    l->resize(l->text().isEmpty() ? l->property("formSize").toSize() : l->sizeHint());
+}
+
+void SetBoxText(QLineEdit* box, const QString& text) {
+    const bool wasLong = box->text().size() > kUndoablePaste;
+    box->setText(text);
+#if defined(__GLIBC__)
+    // A pasted megabyte leaves tens of megabytes of freed layout memory in
+    // the heap; hand it back once the text has gone.
+    if (wasLong && text.size() <= kUndoablePaste) malloc_trim(0);
+#else
+    Q_UNUSED(wasLong);
+#endif
 }
 
 void EndProgram() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QFont;
+class QLineEdit;
 
 namespace jiajian {
 
@@ -51,6 +52,11 @@ QFont MakeFont(forms::Font wanted);
 // rectangle, background colour, icon and default font.
 void ApplyFrame(QWidget* window, const forms::Form& form);
 
+// Places the window's client area in its frame position, or as near to it
+// as keeps the whole frame on a screen too small for it. ApplyFrame's
+// windows do this each time they are shown.
+void FitToScreen(QWidget* window);
+
 // Makes the controls as children of the window, in tab order, and returns
 // them in the table's order.
 std::vector<QWidget*> BuildControls(QWidget* window, std::span<const forms::Control> table);
@@ -71,6 +77,10 @@ T* Control(const QWidget* window, std::string_view name) {
 
 // Keeps an auto-size label fitted to its caption; call after changing it.
 void FitLabel(QWidget* label);
+
+// Sets a text box's text, giving the memory of a very long text back to the
+// system once it has gone.
+void SetBoxText(QLineEdit* box, const QString& text);
 
 // Ends the program: every window closes at once and the event loop ends with
 // exit status 0.

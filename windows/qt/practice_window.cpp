@@ -34,7 +34,9 @@ SF::SF(std::unique_ptr<RandomSource> random) : m_random(std::move(random)) {
     connect(Command3, &QPushButton::clicked, this, &SF::Command3Click);
 }
 
-SF::~SF() { delete m_results.data(); }
+// An open results window stays open: it keeps its report and the counters
+// it reads, and the program ends when it closes too.
+SF::~SF() = default;
 
 cj* SF::results() const { return m_results; }
 
@@ -59,9 +61,9 @@ void SF::SetText(ViewText which, std::string_view text) {
         FitLabel(Label7);
         break;
     case ViewText::ProblemNumber: Label8->setText(s); break;
-    case ViewText::FirstNumber: Text1->setText(s); break;
-    case ViewText::SecondNumber: Text2->setText(s); break;
-    case ViewText::Answer: Text3->setText(s); break;
+    case ViewText::FirstNumber: SetBoxText(Text1, s); break;
+    case ViewText::SecondNumber: SetBoxText(Text2, s); break;
+    case ViewText::Answer: SetBoxText(Text3, s); break;
     }
 }
 
@@ -78,7 +80,7 @@ void SF::Command3Click() {
     }
     if (!m_results) {
         // A top-level window of its own, so it has its own taskbar button.
-        m_results = new cj(state, this);
+        m_results = new cj(m_state, this);
         m_results->setAttribute(Qt::WA_DeleteOnClose);
     }
     // Opening a window that is already open makes it active again, which

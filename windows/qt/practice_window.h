@@ -28,8 +28,14 @@ public:
     explicit SF(std::unique_ptr<RandomSource> random);
     ~SF() override;
 
+private:
+    // The state of the run, shared with the results window, which reports
+    // from it even after SF has been closed.
+    std::shared_ptr<PracticeState> m_state = std::make_shared<PracticeState>();
+
+public:
     // The state of the run; the results window reads cz and c1.
-    PracticeState state;
+    PracticeState& state = *m_state;
 
     // The results window while it is open over SF.
     cj* results() const;

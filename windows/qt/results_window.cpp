@@ -13,7 +13,10 @@
 namespace jiajian {
 
 cj::cj(const PracticeState& counters, QWidget* beneath)
-    : m_counters(counters), m_beneath(beneath), m_sky(PictureResource(forms::Results().picture)) {
+    : cj(std::shared_ptr<const PracticeState>(std::shared_ptr<const PracticeState>(), &counters), beneath) {}
+
+cj::cj(std::shared_ptr<const PracticeState> counters, QWidget* beneath)
+    : m_counters(std::move(counters)), m_beneath(beneath), m_sky(PictureResource(forms::Results().picture)) {
     BuildForm(this, forms::Results());
     Command1 = Control<QPushButton>(this, "Command1");
     Command2 = Control<QPushButton>(this, "Command2");
@@ -29,7 +32,7 @@ bool cj::event(QEvent* e) {
 }
 
 void cj::Activate() {
-    const ScoreReport report = BuildReport(m_counters.cz, m_counters.c1);
+    const ScoreReport report = BuildReport(m_counters->cz, m_counters->c1);
     // The surface is never cleared while the window is open: each report goes
     // below the one before.
     for (const std::string& line : report.lines) m_lines.append(QString::fromStdString(line));

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -20,8 +21,11 @@ class cj final : public QWidget {
     Q_OBJECT
 
 public:
-    // counters: the practice state whose cz and c1 are reported. beneath: the
-    // window that becomes active again when cj closes.
+    // counters: the practice state whose cz and c1 are reported, kept as long
+    // as cj is open. beneath: the window that becomes active again when cj
+    // closes, while it is open.
+    explicit cj(std::shared_ptr<const PracticeState> counters, QWidget* beneath = nullptr);
+    // The same over counters that outlive the window.
     explicit cj(const PracticeState& counters, QWidget* beneath = nullptr);
 
     // Every line written so far, in order.
@@ -39,7 +43,7 @@ private:
     void Activate();
     void Command1Click();
 
-    const PracticeState& m_counters;
+    std::shared_ptr<const PracticeState> m_counters;
     QPointer<QWidget> m_beneath;
     QPixmap m_sky;
     QStringList m_lines;
