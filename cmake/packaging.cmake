@@ -6,8 +6,8 @@
 # "jiajian" (the program, its desktop entry, icons and metainfo); nothing
 # else that the tree might install ends up in the package.
 
-if(NOT TARGET jiajian)
-    return()  # no program in this build (JIAJIAN_WITH_QT=OFF)
+if(NOT TARGET jiajian OR WIN32)
+    return()  # no program in this build (JIAJIAN_WITH_QT=OFF), or Windows' own (app/win32)
 endif()
 
 include(GNUInstallDirs)

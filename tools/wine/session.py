@@ -1,0 +1,382 @@
+#!/usr/bin/python3
+"""The Wine session the Windows build's tests run in: a private X display
+(Xvfb with openbox), a Wine prefix of its own in the build tree with the
+fonts a Chinese Windows has mapped to Debian's faces, and one persistent
+wineserver for all the test processes.
+
+    session.py start --state DIR [--probe font_probe.exe]   set up, write DIR/session.json, return
+    session.py stop  --state DIR                            end exactly what start started, remove the prefix
+    session.py run   --state DIR -- PROGRAM.exe [ARGS...]   run a Windows program in the session
+    session.py exec  --state DIR -- COMMAND [ARGS...]       run a host command with the session's environment
+    session.py env   --state DIR                            print the environment (NAME=value lines)
+
+CTest runs `start` as a fixture set-up and `stop` as its clean-up (see
+cmake/wine.cmake). `run` outside a session (GoogleTest listing its cases when
+ctest starts) uses a listing prefix DIR/list-prefix instead, made once and
+kept, with no display.
+
+The environment a command gets: WINEPREFIX, WINEDEBUG=-all, WINEARCH,
+WINEDLLOVERRIDES (no Mono or Gecko prompts), DISPLAY, LANG=C.UTF-8,
+JIAJIAN_WINE (the wine loader), JIAJIAN_WINESERVER and JIAJIAN_WINE_STATE.
+JIAJIAN_WINE_DISPLAY=:N uses that X display instead of starting Xvfb.
+"""
+
+import argparse
+import fcntl
+import json
+import os
+import pathlib
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PATH = "/usr/bin:/bin"
+
+# What each font name the windows ask for should be drawn with, best first:
+# the faces the Qt build substitutes. The dialog fonts (and the system font a
+# control without a font of its own gets) stand for 宋体, as on a Chinese
+# Windows.
+SONG = ("AR PL UMing CN", "Noto Serif CJK SC")
+FONTS = {
+    "隶书": ("LXGW WenKai", "AR PL UKai CN"),
+    "宋体": SONG,
+    "黑体": ("WenQuanYi Zen Hei", "Noto Sans CJK SC"),
+    "MS Shell Dlg": SONG,
+    "MS Shell Dlg 2": SONG,
+    "System": SONG,
+}
+# font_probe.exe's names for the last one
+PROBE_NAMES = {"System": "(system font)"}
+
+
+class SessionError(RuntimeError):
+    pass
+
+
+def find_wine():
+    for name in ("wine", "wine64"):
+        found = shutil.which(name, path=PATH)
+        if found:
+            return found
+    return "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else None
+
+
+def find_wineserver(wine):
+    found = shutil.which("wineserver", path=PATH)
+    if found:
+        return found
+    beside = pathlib.Path(wine).resolve().parent / "wineserver"
+    return str(beside) if beside.exists() else None
+
+
+def wine_env(prefix, wine, wineserver, display=None, state=None):
+    env = {
+        "PATH": PATH,
+        "HOME": str(pathlib.Path(prefix).parent / "home"),
+        "LANG": "C.UTF-8",
+        "WINEPREFIX": str(prefix),
+        "WINEARCH": "win64",
+        "WINEDEBUG": "-all",
+        # No offer to download Wine Mono or Gecko: nothing here needs them.
+        "WINEDLLOVERRIDES": "mscoree=;mshtml=",
+        "JIAJIAN_WINE": wine,
+        "JIAJIAN_WINESERVER": wineserver,
+    }
+    if display:
+        env["DISPLAY"] = display
+    if state:
+        env["JIAJIAN_WINE_STATE"] = str(state)
+    os.makedirs(env["HOME"], exist_ok=True)
+    return env
+
+
+def quiet(argv, env, log, timeout):
+    """Runs a Wine tool with its output in the log, away from ctest's pipes
+    (Wine's own background processes would hold them open)."""
+    with open(log, "ab") as out:
+        return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                              timeout=timeout, check=False).returncode
+
+
+def make_prefix(prefix, env, log):
+    shutil.rmtree(prefix, ignore_errors=True)
+    start = time.monotonic()
+    code = quiet([env["JIAJIAN_WINE"], "wineboot", "--init"], env, log, timeout=300)
+    quiet([env["JIAJIAN_WINESERVER"], "--wait"], env, log, timeout=120)
+    if code != 0 or not (pathlib.Path(prefix) / "system.reg").exists():
+        raise SessionError(f"wineboot --init failed ({code}) in {prefix}; see {log}")
+    return time.monotonic() - start
+
+
+def font_registry():
+    def multi(names):
+        data = ("\0".join(names) + "\0\0").encode("utf-16-le")
+        return "hex(7):" + ",".join(f"{byte:02x}" for byte in data)
+    lines = ["Windows Registry Editor Version 5.00", "",
+             r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+    lines += [f'"{name}"={multi(faces)}' for name, faces in FONTS.items()]
+    return "\r\n".join(lines + ["", ""])
+
+
+def check_fonts(probe, env, log):
+    """Runs font_probe.exe and checks that every name is drawn by one of its
+    faces, and that the face has the Chinese characters."""
+    # Its window starts Wine's desktop process, which would hold a pipe
+    # open: the report goes through a file.
+    with tempfile.TemporaryFile(dir=pathlib.Path(log).parent) as out:
+        done = subprocess.run([env["JIAJIAN_WINE"], probe], env=env, stdin=subprocess.DEVNULL, stdout=out,
+                              stderr=subprocess.DEVNULL, timeout=120, check=False)
+        out.seek(0)
+        text = out.read().decode("utf-8", errors="replace")
+    with open(log, "a", encoding="utf-8") as file:
+        file.write(text)
+    report = {}
+    for line in text.splitlines():
+        fields = line.split("\t")
+        if len(fields) == 3:
+            report[fields[0]] = (fields[1], fields[2] == "yes")
+    wrong = []
+    for name, faces in FONTS.items():
+        family, chinese = report.get(PROBE_NAMES.get(name, name), ("(not reported)", False))
+        if family not in faces or not chinese:
+            wrong.append(f"{name} is drawn with {family}{'' if chinese else ' (no Chinese)'}, want one of {faces}")
+    if done.returncode != 0 or wrong:
+        raise SessionError(f"font substitutions did not take (probe exited {done.returncode}): " + "; ".join(wrong))
+    return report
+
+
+# --- the private display ------------------------------------------------------
+# Kept in these two functions so that they can hand over to the shared
+# desktop helper of the end-to-end tests.
+
+OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+"""
+
+
+def start_display(workdir):
+    """Xvfb on a free display (it picks one and says which through -displayfd)
+    and openbox on it. Returns the display and the PIDs started."""
+    override = os.environ.get("JIAJIAN_WINE_DISPLAY")
+    if override:
+        return override, []
+    for tool in ("Xvfb", "openbox", "xprop"):
+        if not shutil.which(tool, path=PATH):
+            raise SessionError(f"{tool} not found (install the packages in tools/packages.txt)")
+    read_end, write_end = os.pipe()
+    with open(workdir / "xvfb.log", "ab") as log:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                 "-noreset", "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=log,
+                                stderr=subprocess.STDOUT, pass_fds=(write_end,), start_new_session=True,
+                                env={"PATH": PATH})
+    os.close(write_end)
+    answer = b""
+    deadline = time.monotonic() + 20
+    while xvfb.poll() is None and time.monotonic() < deadline and not answer.endswith(b"\n"):
+        if select.select([read_end], [], [], 0.2)[0]:
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            answer += chunk
+    os.close(read_end)
+    if not answer.strip().isdigit():
+        end_pids([xvfb.pid])
+        raise SessionError(f"Xvfb did not start; see {workdir / 'xvfb.log'}")
+    display = f":{answer.strip().decode()}"
+    pids = [xvfb.pid]
+    config = workdir / "openbox-rc.xml"
+    config.write_text(OPENBOX_CONFIG, encoding="utf-8")
+    env = {"PATH": PATH, "DISPLAY": display, "HOME": str(workdir / "home"), "LANG": "C.UTF-8"}
+    with open(workdir / "openbox.log", "ab") as log:
+        openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(config)], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+    pids.append(openbox.pid)
+    deadline = time.monotonic() + 20
+    while True:
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                             check=False).stdout
+        if b"window id #" in out:
+            return display, pids
+        if time.monotonic() > deadline or openbox.poll() is not None:
+            end_pids(pids)
+            raise SessionError(f"openbox did not manage {display}; see {workdir / 'openbox.log'}")
+        time.sleep(0.05)
+
+
+def stop_display(pids):
+    end_pids(pids)
+
+
+def start_time(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            return stat.read().rpartition(")")[2].split()[19]
+    except OSError:
+        return None
+
+
+def end_pids(pids, grace=5.0):
+    """TERM, then KILL, for exactly these PIDs."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + grace
+        while time.monotonic() < deadline:
+            alive = [pid for pid in pids if _alive(pid)]
+            if not alive:
+                return
+            time.sleep(0.05)
+
+
+def _alive(pid):
+    try:
+        os.waitpid(pid, os.WNOHANG)
+    except ChildProcessError:
+        pass
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            return stat.read().rpartition(")")[2].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+# --- commands -------------------------------------------------------------------
+
+def session_file(state):
+    return pathlib.Path(state) / "session.json"
+
+
+def load(state):
+    try:
+        return json.loads(session_file(state).read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return None
+
+
+def stop(state):
+    """Ends what a start recorded; also the remains of a run that was killed."""
+    state = pathlib.Path(state)
+    session = load(state)
+    if session is None:
+        return
+    env = session["env"]
+    prefix = pathlib.Path(env["WINEPREFIX"])
+    if prefix.exists():
+        quiet([env["JIAJIAN_WINESERVER"], "--kill"], env, state / "wine.log", timeout=60)
+    # Only PIDs that are still the processes we started.
+    stop_display([pid for pid, started in session["pids"] if start_time(pid) == started])
+    shutil.rmtree(prefix, ignore_errors=True)
+    session_file(state).unlink(missing_ok=True)
+
+
+def start(state, probe):
+    state = pathlib.Path(state)
+    state.mkdir(parents=True, exist_ok=True)
+    stop(state)
+    wine = find_wine()
+    if not wine:
+        raise SessionError("wine not found: apt-get install wine64 wine (tools/packages.txt lists them)")
+    wineserver = find_wineserver(wine)
+    log = state / "wine.log"
+    log.write_bytes(b"")
+    began = time.monotonic()
+    display, pids = start_display(state)
+    session = {"pids": [[pid, start_time(pid)] for pid in pids]}
+    env = wine_env(state / "prefix", wine, wineserver, display, state)
+    session["env"] = env
+    # Written first, so that a failure below is still cleaned up by stop.
+    session_file(state).write_text(json.dumps(session, indent=1), encoding="utf-8")
+    booted = make_prefix(env["WINEPREFIX"], env, log)
+    fonts = state / "fonts.reg"
+    fonts.write_text(font_registry(), encoding="utf-16")
+    if quiet([wine, "reg", "import", str(fonts)], env, log, timeout=120) != 0:
+        raise SessionError(f"could not import {fonts}; see {log}")
+    # One server for the whole run: each test process would otherwise start
+    # its own and wait for it.
+    quiet([wineserver, "--wait"], env, log, timeout=60)
+    quiet([wineserver, "--persistent"], env, log, timeout=60)
+    report = check_fonts(probe, env, log) if probe else {}
+    print(f"wine session: display {display}, prefix {env['WINEPREFIX']} "
+          f"(made in {booted:.1f} s, ready in {time.monotonic() - began:.1f} s)")
+    for name, (family, _) in report.items():
+        print(f"  {name} -> {family}")
+
+
+def listing_env(state):
+    """A prefix for GoogleTest's listing of its cases when ctest starts,
+    before any session exists; made once, shared under a lock."""
+    state = pathlib.Path(state)
+    state.mkdir(parents=True, exist_ok=True)
+    wine = find_wine()
+    if not wine:
+        raise SessionError("wine not found: apt-get install wine64 wine")
+    env = wine_env(state / "list-prefix", wine, find_wineserver(wine))
+    lock = open(state / "list-prefix.lock", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    if not (state / "list-prefix" / "system.reg").exists():
+        make_prefix(env["WINEPREFIX"], env, state / "list-prefix.log")
+    return env, lock
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("command", choices=("start", "stop", "run", "exec", "env"))
+    parser.add_argument("--state", required=True, help="the session's folder in the build tree")
+    parser.add_argument("--probe", help="font_probe.exe, to check the font substitutions (start)")
+    own = sys.argv[1:]
+    argv = []
+    if "--" in own:
+        at = own.index("--")
+        own, argv = own[:at], own[at + 1:]
+    args = parser.parse_args(own)
+    try:
+        if args.command == "start":
+            start(args.state, args.probe)
+            return 0
+        if args.command == "stop":
+            stop(args.state)
+            return 0
+        session = load(args.state)
+        if args.command == "run" and session is None:
+            env, lock = listing_env(args.state)
+            # Through a file: Wine's server and services, started by this
+            # program, would keep a pipe to the caller open after it ends.
+            with tempfile.TemporaryFile(dir=args.state) as out:
+                done = subprocess.run([env["JIAJIAN_WINE"], *argv], env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=subprocess.STDOUT, check=False)
+                quiet([env["JIAJIAN_WINESERVER"], "--kill"], env, pathlib.Path(args.state) / "list-prefix.log", 60)
+                out.seek(0)
+                sys.stdout.buffer.write(out.read())
+            lock.close()
+            return done.returncode
+        if session is None:
+            raise SessionError(f"no Wine session in {args.state}: its set-up test (win32.wine.setup) has not run")
+        env = session["env"]
+        if args.command == "env":
+            for name, value in sorted(env.items()):
+                print(f"{name}={value}")
+            return 0
+        if not argv:
+            parser.error("no command given")
+        if args.command == "run":
+            argv = [env["JIAJIAN_WINE"], *argv]
+        os.execvpe(argv[0], argv, {**os.environ, **env})
+    except SessionError as error:
+        print(f"wine session: {error}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
