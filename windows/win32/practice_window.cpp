@@ -1,0 +1,73 @@
+#include "practice_window.h"
+
+#include "program.h"
+#include "text.h"
+
+namespace jiajian::win32 {
+
+using forms::Kind;
+
+SF::SF(Program& program) : FormWindow(program, forms::Practice()) {
+    Create(nullptr);
+    Text1 = Control("Text1", Kind::TextBox);
+    Command1 = Control("Command1", Kind::Button);
+    Text2 = Control("Text2", Kind::TextBox);
+    Text3 = Control("Text3", Kind::TextBox);
+    Label1 = Control("Label1", Kind::Label);
+    Label2 = Control("Label2", Kind::Label);
+    Command2 = Control("Command2", Kind::Button);
+    Command3 = Control("Command3", Kind::Button);
+    Label3 = Control("Label3", Kind::Label);
+    Label4 = Control("Label4", Kind::Label);
+    Label5 = Control("Label5", Kind::Label);
+    Label6 = Control("Label6", Kind::Label);
+    Label7 = Control("Label7", Kind::Label);
+    Label8 = Control("Label8", Kind::Label);
+}
+
+HWND SF::ControlOf(ViewText which) const {
+    switch (which) {
+    case ViewText::Sign: return Label1;
+    case ViewText::Feedback: return Label7;
+    case ViewText::ProblemNumber: return Label8;
+    case ViewText::FirstNumber: return Text1;
+    case ViewText::SecondNumber: return Text2;
+    case ViewText::Answer: return Text3;
+    }
+    return nullptr;
+}
+
+std::string SF::Text(ViewText which) const { return TextOf(ControlOf(which)); }
+
+void SF::SetText(ViewText which, std::string_view text) {
+    HWND control = ControlOf(which);
+    if (RowOf(control)->kind == Kind::Label) {
+        SetLabelText(control, text);
+    } else {
+        SetWindowTextW(control, Widen(text).c_str());
+    }
+}
+
+void SF::FocusAnswer() { SetFocus(Text3); }
+
+void SF::Clicked(HWND button) {
+    if (button == Command1) Command1Click();
+    if (button == Command2) Command2Click();
+    if (button == Command3) Command3Click();
+}
+
+void SF::Command1Click() { NewProblem(m_program.state, *this, m_program.random()); }
+
+void SF::Command2Click() { CheckAnswer(m_program.state, *this); }
+
+void SF::Command3Click() {
+    if (!AnyProblemSet(m_program.state)) {
+        m_program.End();
+        return;
+    }
+    // Opening the results window when it is open already makes it active
+    // again, which writes a further report.
+    m_program.OpenResults();
+}
+
+}  // namespace jiajian::win32

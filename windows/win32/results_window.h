@@ -1,0 +1,38 @@
+#pragma once
+
+#include "form_window.h"
+
+#include <string>
+#include <vector>
+
+namespace jiajian::win32 {
+
+// The results window, cj: each time it becomes the active window it writes
+// the report of the run below what it wrote before, in the window's default
+// font and colour without a background over the sky, and shows the rating.
+// The lines are kept, so they survive a repaint; a screen reader reads them
+// as the text of Report, a static control of no size, the window's last child.
+class cj final : public FormWindow {
+public:
+    explicit cj(Program& program);
+    void Show() { ShowActive(); }
+
+    // Every line written so far, in order.
+    const std::vector<std::wstring>& WrittenLines() const { return m_lines; }
+
+    HWND Command1 = nullptr;  // 继续做题
+    HWND Command2 = nullptr;  // 退出
+    HWND Label1 = nullptr;    // rating
+    HWND Report = nullptr;    // the written lines, for screen readers
+
+private:
+    void Clicked(HWND button) override;
+    void Activated() override;
+    void PaintSurface(HDC dc) override;
+    void Command1Click();
+    int LineHeight() const;
+
+    std::vector<std::wstring> m_lines;
+};
+
+}  // namespace jiajian::win32
