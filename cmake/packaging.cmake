@@ -3,21 +3,16 @@
 #   cpack -G DEB            # writes jiajian_<version>_<arch>.deb
 #
 # What goes in is exactly what app/CMakeLists.txt installs under the component
-# "jiajian" (the program, its desktop entry, icons and metainfo); nothing
-# else that the tree might install ends up in the package.
+# "jiajian" (the program, its desktop entry, icons, metainfo, manual pages and
+# changelog); nothing else that the tree might install ends up in the package.
+# The program is stripped as Debian strips it (app/CMakeLists.txt) and built
+# with Debian's hardening flags (cmake/hardening.cmake).
 
 if(NOT TARGET jiajian OR WIN32)
     return()  # no program in this build (JIAJIAN_WITH_QT=OFF), or Windows' own (app/win32)
 endif()
 
 include(GNUInstallDirs)
-
-if(NOT DEFINED JIAJIAN_EMAIL)
-    set(JIAJIAN_EMAIL "jiajian@example.org")
-endif()
-if(NOT DEFINED JIAJIAN_AUTHOR)
-    set(JIAJIAN_AUTHOR "加减组")
-endif()
 
 # A license file at the top of the tree becomes the package's copyright file.
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -30,7 +25,8 @@ endif()
 set(CPACK_PACKAGE_NAME jiajian)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${JIAJIAN_AUTHOR}")
-set(CPACK_PACKAGE_CONTACT "${JIAJIAN_AUTHOR} <${JIAJIAN_EMAIL}>")
+# JIAJIAN_MAINTAINER is "author <address>", checked in cmake/credits.cmake.
+set(CPACK_PACKAGE_CONTACT "${JIAJIAN_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${JIAJIAN_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "practise adding and subtracting within twenty (二十以内加减法练习)")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY jiajian)
@@ -50,7 +46,7 @@ set(CPACK_DEBIAN_PACKAGE_NAME jiajian)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE "")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${JIAJIAN_AUTHOR} <${JIAJIAN_EMAIL}>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${JIAJIAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${JIAJIAN_HOMEPAGE}")

@@ -1,13 +1,16 @@
 """Builds the Debian package with CPack from the build folder and checks its
 control fields (computed library dependencies, the fonts, section,
 maintainer) and its contents (every file under /usr where desktops look,
-the program stripped).
+the manual pages and the changelog, the program stripped as Debian strips
+it and linked with full RELRO). packaging.lintian then reads the package
+this test leaves in its work folder.
 
 Exits 77 (skipped) when dpkg-deb, dpkg-shlibdeps or file is missing: not a
 Debian-like machine.
 """
 
 import argparse
+import gzip
 import pathlib
 import re
 import shutil
@@ -106,10 +109,11 @@ def main():
     want_paths = {
         "/usr/bin/jiajian",
         "/usr/share/applications/jiajian.desktop",
-        "/usr/share/icons/hicolor/32x32/apps/jiajian.png",
-        "/usr/share/icons/hicolor/128x128/apps/jiajian.png",
         f"/usr/share/metainfo/{args.app_id}.metainfo.xml",
-    }
+        "/usr/share/man/man1/jiajian.1.gz",
+        "/usr/share/man/zh_CN/man1/jiajian.1.gz",
+        "/usr/share/doc/jiajian/changelog.gz",
+    } | {f"/usr/share/icons/hicolor/{size}x{size}/apps/jiajian.png" for size in (16, 22, 24, 32, 48, 64, 128, 256)}
     for path in sorted(want_paths - paths):
         fail(f"package lacks {path}")
     for path in sorted(p for p in paths - want_paths if p != "/usr/share/doc/jiajian/copyright"):
@@ -118,10 +122,28 @@ def main():
     unpacked = work / "unpacked"
     run(["dpkg-deb", "-x", deb, unpacked])
     readelf = shutil.which("readelf")
-    if readelf and (unpacked / "usr/bin/jiajian").exists():
-        sections = run([readelf, "-S", "-W", unpacked / "usr/bin/jiajian"])
+    program = unpacked / "usr/bin/jiajian"
+    if readelf and program.exists():
+        sections = {columns[1] for line in run([readelf, "-S", "-W", program]).splitlines()
+                    if (columns := line.replace("[ ", "[").split()) and columns[0].startswith("[") and len(columns) > 1}
         if ".debug_info" in sections or ".symtab" in sections:
             fail("/usr/bin/jiajian in the package is not stripped")
+        for section in sorted(sections & {".comment", ".note"}):
+            fail(f"/usr/bin/jiajian in the package keeps the section {section}, which Debian strips")
+        if "GNU_RELRO" not in run([readelf, "-l", "-W", program]):
+            fail("/usr/bin/jiajian has no read-only relocations (link with -z relro)")
+        if not re.search(r"\(FLAGS(_1)?\).*\b(BIND_NOW|NOW)\b", run([readelf, "-d", "-W", program])):
+            fail("/usr/bin/jiajian resolves its symbols lazily (link with -z now)")
+
+    # The changelog's newest entry is this version, signed by the Maintainer.
+    changelog = unpacked / "usr/share/doc/jiajian/changelog.gz"
+    if changelog.exists() and shutil.which("dpkg-parsechangelog"):
+        plain = work / "changelog"
+        plain.write_bytes(gzip.decompress(changelog.read_bytes()))
+        for name, want in (("Version", args.version), ("Maintainer", fields.get("Maintainer"))):
+            got = run(["dpkg-parsechangelog", "-l", plain, "-S", name]).strip()
+            if got != want:
+                fail(f"the changelog's newest entry has {name} {got!r}, the package {want!r}")
 
     if failures:
         return 1

@@ -2,19 +2,30 @@
 package does, and checks that each file lands where desktop environments look
 for it and that the files agree with each other: the desktop entry starts the
 installed program and names an installed icon, the metainfo launches that
-desktop entry and provides that program, the 32x32 icon has the XPM's pixels.
+desktop entry and provides that program, every icon size is there and shows
+the picture make_images.py drew, the manual pages and the changelog are
+compressed as Debian keeps them.
+
+The installation runs from a copy of the build's install scripts, so the
+build's install_manifest.txt, which records a real installation for its
+uninstall, is left as it was.
 """
 
 import argparse
 import configparser
+import gzip
 import os
 import pathlib
+import re
 import shutil
-import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
-import zlib
+
+from PIL import Image
+
+# Every size desktops look up in the hicolor theme.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 failures = []
 
@@ -24,111 +35,91 @@ def fail(message):
     print(f"FAIL: {message}")
 
 
+# --- installing without touching the build's manifest -----------------------
+
+def mirror_install_scripts(build, mirror):
+    """Copies every cmake_install.cmake of the build into mirror, with the
+    includes of each other and the manifest the top one writes pointed into
+    mirror. Returns the top script, or None when the scripts do not look as
+    expected (and installing from them would write the build's manifest)."""
+    shutil.rmtree(mirror, ignore_errors=True)
+    include = re.compile(r'include\("' + re.escape(str(build)) + r'/((?:[^"]*/)?cmake_install\.cmake)"\)')
+    scripts_included = re.compile(r'include\("([^"]*cmake_install\.cmake)"\)')
+    manifest_write = f'file(WRITE "{build}/${{CMAKE_INSTALL_MANIFEST}}"'
+    top = None
+    for script in build.rglob("cmake_install.cmake"):
+        if mirror in script.parents:
+            continue
+        relative = script.relative_to(build)
+        text = include.sub(lambda m: f'include("{mirror}/{m.group(1)}")', script.read_text())
+        if relative == pathlib.Path("cmake_install.cmake"):
+            if text.count(manifest_write) != 1:
+                return None
+            text = text.replace(manifest_write, f'file(WRITE "{mirror}/${{CMAKE_INSTALL_MANIFEST}}"')
+            top = mirror / relative
+        if any(not path.startswith(f"{mirror}/") for path in scripts_included.findall(text)):
+            return None
+        (mirror / relative).parent.mkdir(parents=True, exist_ok=True)
+        (mirror / relative).write_text(text)
+    return top
+
+
+def snapshot(path):
+    return path.read_bytes() if path.exists() else None
+
+
 # --- images -----------------------------------------------------------------
 
-def read_png(path):
-    """Width, height, color type and rows of (r, g, b, a) of an 8-bit RGB(A) PNG."""
-    data = pathlib.Path(path).read_bytes()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path}: not a PNG")
-    pos, idat, ihdr = 8, b"", None
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos:pos + 4])
-        kind = data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            ihdr = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-    width, height, depth, color, _, _, interlace = ihdr
-    if depth != 8 or color not in (2, 6) or interlace:
-        raise ValueError(f"{path}: depth {depth}, color type {color}, interlace {interlace}: "
-                         "expected 8-bit RGB or RGBA, not interlaced")
-    bpp = 4 if color == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for i in range(stride):
-            left = row[i - bpp] if i >= bpp else 0
-            up = previous[i]
-            up_left = previous[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                pred = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
-                row[i] = (row[i] + pred) & 0xFF
-            elif kind != 0:
-                raise ValueError(f"{path}: unknown filter {kind}")
-        rows.append([tuple(row[x * bpp:x * bpp + 3]) + ((row[x * bpp + 3],) if bpp == 4 else (255,))
-                     for x in range(width)])
-        previous = row
-    return width, height, color, rows
+def rgba(path):
+    with Image.open(path) as image:
+        return image.convert("RGBA")
 
 
-def read_xpm(path):
-    """Rows of (r, g, b, a) of an XPM with hexadecimal colors or None."""
-    text = pathlib.Path(path).read_text()
-    strings = []
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith('"'):
-            strings.append(line[1:line.index('"', 1)])
-    width, height, ncolors, cpp = (int(v) for v in strings[0].split()[:4])
-    colors = {}
-    for entry in strings[1:1 + ncolors]:
-        key, fields = entry[:cpp], entry[cpp:].split()
-        value = fields[fields.index("c") + 1]
-        if value.lower() == "none":
-            colors[key] = None
-        elif value.startswith("#") and len(value) in (4, 7, 13):
-            digits = (len(value) - 1) // 3
-            colors[key] = tuple(int(value[1 + i * digits:1 + (i + 1) * digits], 16) * 255 // (16 ** digits - 1)
-                                for i in range(3)) + (255,)
-        else:
-            raise ValueError(f"{path}: color {value!r} is neither None nor #hex")
-    rows = []
-    for line in strings[1 + ncolors:1 + ncolors + height]:
-        rows.append([colors[line[x * cpp:(x + 1) * cpp]] for x in range(width)])
-    return width, height, rows
+def same_picture(a, b):
+    """Equal sizes and pixels, every fully see-through pixel counted alike."""
+    if a.size != b.size:
+        return False
+    clear = (0, 0, 0, 0)
+    first = [p if p[3] else clear for p in a.getdata()]
+    second = [p if p[3] else clear for p in b.getdata()]
+    return first == second
 
 
-def check_icon_from_xpm(png, xpm):
-    width, height, color, png_rows = read_png(png)
-    xpm_width, xpm_height, xpm_rows = read_xpm(xpm)
-    if (width, height) != (xpm_width, xpm_height):
-        fail(f"{png} is {width}x{height}, {xpm} is {xpm_width}x{xpm_height}")
-        return
-    transparent = any(pixel is None for row in xpm_rows for pixel in row)
-    if transparent and color != 6:
-        fail(f"{png} has no alpha channel, but {xpm} has transparent pixels")
-    wrong = []
-    for y in range(height):
-        for x in range(width):
-            want, got = xpm_rows[y][x], png_rows[y][x]
-            same = got[3] == 0 if want is None else got == want
-            if not same:
-                wrong.append(f"({x},{y}) is {got}, want {'transparent' if want is None else want}")
-    if wrong:
-        fail(f"{png}: {len(wrong)} pixels differ from {xpm}, first: {wrong[0]}")
+def check_icons(usr, source):
+    for size in ICON_SIZES:
+        installed = usr / f"share/icons/hicolor/{size}x{size}/apps/jiajian.png"
+        drawn = source / f"assets/icon-{size}.png"
+        with Image.open(installed) as image:
+            if image.format != "PNG" or image.size != (size, size) or image.mode != "RGBA":
+                fail(f"{installed.name} in {size}x{size} is a {image.format} {image.size} {image.mode}, "
+                     f"want a {size}x{size} RGBA PNG")
+                continue
+        picture = rgba(installed)
+        if not same_picture(picture, rgba(drawn)):
+            fail(f"the {size}x{size} icon does not show assets/icon-{size}.png")
+        if not any(alpha == 255 for alpha in picture.getchannel("A").getdata()):
+            fail(f"the {size}x{size} icon has no opaque pixel")
+    # The desktop's 32-pixel icon is the windows' own title-bar icon.
+    if not same_picture(rgba(usr / "share/icons/hicolor/32x32/apps/jiajian.png"), rgba(source / "assets/icon.xpm")):
+        fail("the 32x32 icon differs from assets/icon.xpm, the icon the windows show")
 
 
-def png_size(path):
-    data = pathlib.Path(path).read_bytes()
-    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
-        return None
-    return struct.unpack(">II", data[16:24])
+# --- compressed documents ---------------------------------------------------
+
+def check_gzip(path, root):
+    """Debian's gzip -9n: no file name and no time stamp in the header, best
+    compression; and the text inside must be readable."""
+    data = path.read_bytes()
+    name = f"/{path.relative_to(root)}"
+    if data[:2] != b"\x1f\x8b":
+        fail(f"{name} is not gzip-compressed")
+        return ""
+    flags, mtime, extra = data[3], int.from_bytes(data[4:8], "little"), data[8]
+    if flags & 0x08 or mtime:
+        fail(f"{name} carries a file name or a time stamp (compress with gzip -9n)")
+    if extra != 2:
+        fail(f"{name} is not compressed with gzip -9")
+    return gzip.decompress(data).decode("utf-8")
 
 
 # --- the installed tree -----------------------------------------------------
@@ -139,30 +130,49 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--app-id", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("--work-dir", required=True)
     args = parser.parse_args()
 
     source = pathlib.Path(args.source_dir)
-    root = pathlib.Path(args.work_dir) / "destdir"
+    build = pathlib.Path(args.build_dir).resolve()
+    work = pathlib.Path(args.work_dir).resolve()
+    root = work / "destdir"
     shutil.rmtree(root, ignore_errors=True)
+
+    top = mirror_install_scripts(build, work / "scripts")
+    if top is None:
+        print(f"FAIL: {build}/cmake_install.cmake does not include the others or write its manifest "
+              "the way this test expects; it would overwrite the build's install_manifest.txt")
+        return 1
+    manifest = build / "install_manifest.txt"
+    before = snapshot(manifest)
     env = dict(os.environ, DESTDIR=str(root))
-    done = subprocess.run([args.cmake, "--install", args.build_dir, "--prefix", "/usr"],
+    done = subprocess.run([args.cmake, "-DCMAKE_INSTALL_PREFIX=/usr", "-P", str(top)],
                           env=env, capture_output=True, text=True)
     print(done.stdout, end="")
     if done.returncode != 0:
         print(done.stderr, end="")
-        print(f"FAIL: cmake --install exited {done.returncode}")
+        print(f"FAIL: installing from {top} exited {done.returncode}")
         return 1
+    if snapshot(manifest) != before:
+        fail(f"installing for the test changed {manifest}")
 
     usr = root / "usr"
     program = usr / "bin/jiajian"
     desktop = usr / "share/applications/jiajian.desktop"
-    icon_32 = usr / "share/icons/hicolor/32x32/apps/jiajian.png"
-    icon_128 = usr / "share/icons/hicolor/128x128/apps/jiajian.png"
     metainfo = usr / f"share/metainfo/{args.app_id}.metainfo.xml"
-    expected = {program, desktop, icon_32, icon_128, metainfo}
+    manual = usr / "share/man/man1/jiajian.1.gz"
+    manual_zh = usr / "share/man/zh_CN/man1/jiajian.1.gz"
+    changelog = usr / "share/doc/jiajian/changelog.gz"
+    icons = {usr / f"share/icons/hicolor/{size}x{size}/apps/jiajian.png" for size in ICON_SIZES}
+    expected = {program, desktop, metainfo, manual, manual_zh, changelog} | icons
     if (source / "LICENSE").exists():
         expected.add(usr / "share/doc/jiajian/copyright")
+    drawn = {int(m.group(1)) for p in (source / "assets").glob("icon-*.png")
+             if (m := re.fullmatch(r"icon-(\d+)\.png", p.name))}
+    if drawn != set(ICON_SIZES):
+        fail(f"assets/ holds the icon sizes {sorted(drawn)}, want {list(ICON_SIZES)}")
 
     found = {p for p in root.rglob("*") if p.is_file() or p.is_symlink()}
     for path in sorted(expected - found):
@@ -182,7 +192,7 @@ def main():
         dynamic = subprocess.run([readelf, "-d", str(program)], capture_output=True, text=True).stdout
         for line in dynamic.splitlines():
             if "RPATH" in line or "RUNPATH" in line:
-                if str(pathlib.Path(args.build_dir).resolve()) in line or str(source.resolve()) in line:
+                if str(build) in line or str(source.resolve()) in line:
                     fail(f"the installed program still looks for libraries in the build tree: {line.strip()}")
 
     # The desktop entry: what it starts and shows must be installed.
@@ -194,20 +204,13 @@ def main():
     if not (usr / "bin" / exec_name).is_file():
         fail(f"Exec={group.get('Exec')} names no program in /usr/bin")
     icon_name = group.get("Icon", "")
-    themed = sorted((usr / "share/icons/hicolor").glob(f"*/apps/{icon_name}.png"))
-    if not icon_name or not themed:
+    if icon_name != "jiajian":
         fail(f"Icon={icon_name} names no icon in the hicolor theme")
     if group.get("Name") != "二十以内加减法练习" or group.get("Name[zh_CN]") != "二十以内加减法练习":
         fail(f"the desktop entry's Name is {group.get('Name')!r}, Name[zh_CN] {group.get('Name[zh_CN]')!r}: "
              "the menu must show the window's heading")
 
-    # Icon sizes must match the folders they sit in.
-    for path, size in ((icon_32, (32, 32)), (icon_128, (128, 128))):
-        if png_size(path) != size:
-            fail(f"{path.relative_to(root)} is {png_size(path)}, want {size}")
-    check_icon_from_xpm(icon_32, source / "assets/icon.xpm")
-    if icon_128.read_bytes() != (source / "assets/icon-128.png").read_bytes():
-        fail(f"{icon_128.relative_to(root)} differs from assets/icon-128.png")
+    check_icons(usr, source)
 
     # The metainfo names what was installed.
     component = ET.parse(metainfo).getroot()
@@ -222,6 +225,18 @@ def main():
     stock = component.findtext("icon[@type='stock']")
     if stock is not None and stock != icon_name:
         fail(f"metainfo icon {stock!r} differs from the desktop entry's Icon={icon_name}")
+
+    # The manual pages name the program and say it takes no options; the
+    # changelog's newest entry is this version.
+    for page, options in ((manual, r"\.SH OPTIONS"), (manual_zh, r"\.SH 选项")):
+        text = check_gzip(page, root)
+        if not re.search(r"^\.TH JIAJIAN 1 .*" + re.escape(args.version), text, re.M):
+            fail(f"/{page.relative_to(root)} has no .TH line for jiajian {args.version}")
+        if not re.search("^" + options + "$", text, re.M):
+            fail(f"/{page.relative_to(root)} has no section on options")
+    first = check_gzip(changelog, root).split("\n", 1)[0]
+    if not first.startswith(f"jiajian ({args.version}) "):
+        fail(f"the changelog starts {first!r}, want an entry for jiajian ({args.version})")
 
     # AppStream's own check of the installed tree (metainfo, desktop entry, icons).
     appstreamcli = shutil.which("appstreamcli")
