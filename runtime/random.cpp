@@ -1,7 +1,6 @@
 #include "random.h"
 
 #include <chrono>
-#include <stdexcept>
 
 namespace jiajian {
 namespace {
@@ -33,11 +32,6 @@ float ClockRandom::Next() {
     // with 0 <= k < 2^24: at least 0 and below 1.
     const auto top = static_cast<std::uint32_t>(m_engine() >> 40);
     return static_cast<float>(top) * 0x1p-24f;
-}
-
-float ScriptedRandom::Next() {
-    if (m_next >= m_values.size()) throw std::out_of_range("scripted random sequence ran out");
-    return m_values[m_next++];
 }
 
 }  // namespace jiajian

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>
-#include <vector>
 
 namespace jiajian {
 
@@ -41,24 +39,6 @@ private:
     Clock m_clock;
     std::uint64_t m_reseeds = 0;
     Engine m_engine;
-};
-
-// A scripted sequence for tests: hands out the given values in order and
-// counts the reseeds. Running past the end is a fault of the test and throws
-// std::out_of_range.
-class ScriptedRandom final : public RandomSource {
-public:
-    explicit ScriptedRandom(std::vector<float> values) : m_values(std::move(values)) {}
-    void Reseed() override { ++m_reseeds; }
-    float Next() override;
-
-    std::size_t reseeds() const { return m_reseeds; }
-    std::size_t used() const { return m_next; }
-
-private:
-    std::vector<float> m_values;
-    std::size_t m_next = 0;
-    std::size_t m_reseeds = 0;
 };
 
 }  // namespace jiajian

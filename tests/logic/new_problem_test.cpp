@@ -1,7 +1,7 @@
 #include "memory_view.h"
 #include "practice.h"
-#include "random.h"
 #include "scripted_draws.h"
+#include "scripted_random.h"
 
 #include <gtest/gtest.h>
 

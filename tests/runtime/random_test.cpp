@@ -1,4 +1,5 @@
 #include "random.h"
+#include "scripted_random.h"
 
 #include <gtest/gtest.h>
 

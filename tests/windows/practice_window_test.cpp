@@ -3,11 +3,11 @@
 
 #include "window_test_support.h"
 
-#include "pointers.h"
 #include "forms.h"
+#include "pointers.h"
 #include "practice_window.h"
-#include "random.h"
 #include "results_window.h"
+#include "scripted_random.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "pointers.h"
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -19,6 +20,10 @@ namespace jiajian::testing {
 void PrepareApplication() {
     InstallFontSubstitutions();
     QApplication::setQuitOnLastWindowClosed(false);
+    // A window takes no mouse press for the double-click interval after it
+    // appears; WindowRulesTest tests that on its own, and everywhere else a
+    // click right after a window opens is meant as a click.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
 }
 
 bool ShowActive(QWidget& w) {

@@ -1,0 +1,264 @@
+// The slips a child makes, and the desktops a school has: a double click
+// that would land its second click on the next window, the practice window
+// closed while the results are open, pastes far beyond any answer, an
+// auto-size label that must shrink back, and a screen smaller than a window.
+
+#include "window_test_support.h"
+
+#include "about_window.h"
+#include "forms.h"
+#include "practice_window.h"
+#include "results_window.h"
+#include "scripted_random.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleHints>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+using namespace jiajian;
+using namespace jiajian::testing;
+
+namespace {
+
+// A double-click interval in force for one test.
+class DoubleClickInterval {
+public:
+    explicit DoubleClickInterval(int ms) : m_before(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms);
+    }
+    ~DoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_before); }
+
+private:
+    int m_before;
+};
+
+constexpr int kInterval = 300;
+
+long ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+int ResultOf(const SF& sf) {
+    const int a = static_cast<int>(sf.state.a.toDouble());
+    const int b = static_cast<int>(sf.state.b.toDouble());
+    return sf.Label1->text() == QStringLiteral("+") ? a + b : a - b;
+}
+
+}  // namespace
+
+class WindowRulesTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void secondClickOfADoubleClickPressesNothing_data();
+    void secondClickOfADoubleClickPressesNothing();
+    void keysWorkAtOnce();
+    void resultsStayWhenPracticeCloses();
+    void hugePastesAreCutAndStayQuick_data();
+    void hugePastesAreCutAndStayQuick();
+    void feedbackLabelGrowsAndShrinks();
+    void windowsFitASmallScreen();
+};
+
+void WindowRulesTest::secondClickOfADoubleClickPressesNothing_data() {
+    QTest::addColumn<bool>("problemSet");
+    QTest::newRow("继续 then 退出 with no problem set") << false;
+    QTest::newRow("退出 then the results window's 退出") << true;
+}
+
+// The first click opens the next window at the same place; the second lands
+// on its button under the pointer, which must not press. A click once the
+// interval has passed presses as ever.
+void WindowRulesTest::secondClickOfADoubleClickPressesNothing() {
+    QFETCH(bool, problemSet);
+    const DoubleClickInterval interval(kInterval);
+    SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f}));
+    QWidget* window = &sf;
+    QPushButton* next = sf.Command3;  // 退出: ends the program with no problem set
+    if (problemSet) {
+        QVERIFY(ShowActive(sf));
+        QTest::qWait(kInterval + 50);
+        QTest::mouseClick(sf.Command1, Qt::LeftButton);
+        QTest::mouseClick(sf.Command3, Qt::LeftButton);  // opens cj over SF
+        QVERIFY(sf.results());
+        QVERIFY(QTest::qWaitForWindowActive(sf.results()));
+        window = sf.results();
+        next = sf.results()->Command2;  // its 退出 ends the program
+    } else {
+        sf.show();  // as about's 继续 shows it
+    }
+    QPointer<QWidget> guarded = window;
+    QTest::mouseClick(next, Qt::LeftButton, {}, {}, 60);
+    QTest::mouseDClick(next, Qt::LeftButton);
+    QVERIFY(guarded && guarded->isVisible());
+
+    QTest::qWait(kInterval + 50);
+    QCOMPARE(RunProgram([&] { QTest::mouseClick(next, Qt::LeftButton); }), 0);
+    QVERIFY(!sf.isVisible());
+}
+
+// Keys and a screen reader's press act at once: the guard is for the mouse.
+void WindowRulesTest::keysWorkAtOnce() {
+    const DoubleClickInterval interval(kInterval);
+    about start;
+    QVERIFY(ShowActive(start));
+    QTest::keyClick(start.Command1, Qt::Key_Space);
+    QPointer<SF> practice = start.practice();
+    QVERIFY(practice);
+    QVERIFY(QTest::qWaitForWindowActive(practice));
+    practice->Command1->click();  // what the accessible press action does
+    QCOMPARE(practice->Label8->text(), QStringLiteral("第 1题"));
+    practice->Command1->setFocus();
+    QTest::keyClick(practice->Command1, Qt::Key_Return);
+    QCOMPARE(practice->Label8->text(), QStringLiteral("第 2题"));
+    delete practice.data();
+}
+
+// The results window keeps its report and its counters when SF closes, and
+// the program ends once it closes too.
+void WindowRulesTest::resultsStayWhenPracticeCloses() {
+    auto* sf = new SF(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f}));
+    sf->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(ShowActive(*sf));
+    QTest::mouseClick(sf->Command1, Qt::LeftButton);
+    sf->Text3->setText(QString::number(ResultOf(*sf)));
+    QTest::mouseClick(sf->Command2, Qt::LeftButton);
+    QTest::mouseClick(sf->Command3, Qt::LeftButton);
+    const QPointer<cj> results = sf->results();
+    QVERIFY(results);
+    QVERIFY(QTest::qWaitForWindowActive(results));
+
+    QPointer<SF> practice = sf;
+    sf->close();  // its close box
+    QTRY_VERIFY(practice.isNull());
+    QVERIFY(results && results->isVisible());
+    QCOMPARE(results->writtenLines().mid(2, 4),
+             QStringList({"  总计:  1", "  正确:  1", "  错误:  0", "  得分:  100"}));
+
+    // Becoming active again writes a further report with the counters as
+    // they were.
+    QWidget other;
+    QVERIFY(ShowActive(other));
+    other.hide();
+    results->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(results));
+    QCOMPARE(results->writtenLines().size(), 16);
+    QCOMPARE(results->writtenLines().mid(10, 4),
+             QStringList({"  总计:  1", "  正确:  1", "  错误:  0", "  得分:  100"}));
+    QCOMPARE(results->Label1->text(), QStringLiteral("祝贺您得了满分!"));
+
+    // 继续做题 closes it; no window is left, so the program ends.
+    QApplication::setQuitOnLastWindowClosed(true);
+    const int status = RunProgram([&] { QTest::keyClick(results->Command1, Qt::Key_Space); });
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCOMPARE(status, 0);
+    QTRY_VERIFY(results.isNull());
+}
+
+void WindowRulesTest::hugePastesAreCutAndStayQuick_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Text1 first number") << "Text1";
+    QTest::newRow("Text2 second number") << "Text2";
+    QTest::newRow("Text3 answer") << "Text3";
+}
+
+// Ten million characters: cut at the megabyte a box takes, the answer still
+// judged by its leading number, and the memory given back once 出题 empties
+// the boxes.
+void WindowRulesTest::hugePastesAreCutAndStayQuick() {
+    QFETCH(QString, box);
+    SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f, 0.3f, 0.2f, 0.1f}));
+    QVERIFY(ShowActive(sf));
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    auto* target = sf.findChild<QLineEdit*>(box);
+    QVERIFY(target);
+    const long before = ResidentKilobytes();
+
+    const QString digits = box == QStringLiteral("Text3") ? QString::number(ResultOf(sf)) : QStringLiteral("9");
+    QApplication::clipboard()->setText(digits + QString(10'000'000, QLatin1Char('x')));
+    target->setFocus();
+    target->selectAll();
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(target->text().size(), forms::kTextBoxCharacters);
+    QVERIFY(target->text().startsWith(digits + QLatin1Char('x')));
+    QTest::keyClick(target, Qt::Key_End);
+    QTest::keyClick(target, Qt::Key_1);  // full: the key is taken as nothing
+    QCOMPARE(target->text().size(), forms::kTextBoxCharacters);
+    target->repaint();
+
+    QTest::mouseClick(sf.Command2, Qt::LeftButton);
+    QCOMPARE(sf.Label7->text(), box == QStringLiteral("Text3") ? kPraiseText : kEncouragementText);
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    sf.Text1->setText(QString());
+    sf.Text2->setText(QString());
+    sf.repaint();
+#if defined(__SANITIZE_ADDRESS__)
+    Q_UNUSED(before);  // AddressSanitizer keeps freed memory in quarantine
+#else
+    const long after = ResidentKilobytes();
+    QVERIFY2(after - before < 8 * 1024, qPrintable(QString("resident memory grew by %1 KiB").arg(after - before)));
+#endif
+}
+
+void WindowRulesTest::feedbackLabelGrowsAndShrinks() {
+    SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f, 0.3f, 0.2f, 0.1f}));
+    QVERIFY(ShowActive(sf));
+    const QSize empty = sf.Label7->size();
+    QCOMPARE(empty, QSize(18, 35));  // 270 x 525 twips
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    sf.Text3->setText(QStringLiteral("99"));
+    QTest::mouseClick(sf.Command2, Qt::LeftButton);
+    QCOMPARE(sf.Label7->text(), kEncouragementText);
+    QVERIFY(sf.Label7->width() > 200);
+    QVERIFY(sf.Label7->width() >= sf.Label7->sizeHint().width());
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    QVERIFY(sf.Label7->text().isEmpty());
+    QCOMPARE(sf.Label7->size(), empty);
+}
+
+// Run on screens of 500 x 380 and 320 x 240 by windows.WindowRulesTest.*
+// (the offscreen platform's screen configuration): every window is moved
+// just enough to lie on the screen, or as far as it can, so that 继续 and
+// the caption can be reached. Where the frame fits, it stays at 99, 90.
+void WindowRulesTest::windowsFitASmallScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect framePosition(99, 90, 428, 315);
+    auto fits = [&](QWidget& window) {
+        const QRect frame = window.frameGeometry();
+        if (window.geometry() == framePosition) return screen.contains(frame);
+        if (!screen.contains(framePosition.marginsAdded(QMargins(0, 0, 0, 0)).topLeft())) return false;
+        // Moved only as far as needed: against the right and bottom edges
+        // where the window is smaller than the screen, else against the top
+        // and left, where the caption and the first controls are.
+        const bool xRight = frame.width() <= screen.width() && frame.right() == screen.right();
+        const bool xLeft = frame.width() > screen.width() && frame.left() == screen.left();
+        const bool yBottom = frame.height() <= screen.height() && frame.bottom() == screen.bottom();
+        const bool yTop = frame.height() > screen.height() && frame.top() == screen.top();
+        return (xRight || xLeft) && (yBottom || yTop) && window.size() == framePosition.size();
+    };
+    about start;
+    QVERIFY(ShowActive(start));
+    QVERIFY2(fits(start), qPrintable(QString("about at %1,%2").arg(start.x()).arg(start.y())));
+    if (screen.width() >= 1000) QCOMPARE(start.geometry(), framePosition);
+    SF practice;
+    QVERIFY(ShowActive(practice));
+    QCOMPARE(practice.geometry(), start.geometry());
+    cj results(practice.state);
+    QVERIFY(ShowActive(results));
+    QCOMPARE(results.geometry(), start.geometry());
+}
+
+JIAJIAN_WINDOW_TEST_MAIN(WindowRulesTest)
+#include "window_rules_test.moc"
