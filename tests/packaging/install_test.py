@@ -22,7 +22,10 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-from PIL import Image
+try:
+    from PIL import Image
+except ImportError:
+    sys.exit("FAIL: this test reads the icons with Pillow: install python3-pil (tools/setup.sh does)")
 
 # Every size desktops look up in the hicolor theme.
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
