@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ struct WindowCase {
     const char* name;
     const Form& (*form)();
 };
+
+// A case prints as its window's name (not as raw bytes), in test lists and
+// failures alike.
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 const WindowCase kWindows[] = {{"SF", &Practice}, {"cj", &Results}, {"about", &About}};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace jiajian {
@@ -33,6 +34,10 @@ struct AnswerCase {
     const char* answer;
     bool right;
 };
+
+// A case prints as its row's name (not as raw bytes), in test lists and
+// failures alike.
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class CheckAnswerTest : public testing::TestWithParam<AnswerCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct DrawCase {
     const char* sign;
     bool exchanged;
 };
+
+// A case prints as its row's name (not as raw bytes), in test lists and
+// failures alike.
+void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
 
 class NewProblemDrawTest : public testing::TestWithParam<DrawCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace jiajian {
@@ -34,6 +35,10 @@ struct ScoreCase {
     int score;
     const char* rating;
 };
+
+// A case prints as its row's name (not as raw bytes), in test lists and
+// failures alike.
+void PrintTo(const ScoreCase& c, std::ostream* out) { *out << c.name; }
 
 class ScoreTest : public testing::TestWithParam<ScoreCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace jiajian {
@@ -15,6 +16,10 @@ struct ReadCase {
     const char* text;
     double expected;
 };
+
+// A case prints as its row's name (not as raw bytes), in test lists and
+// failures alike.
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class TextToNumberTest : public testing::TestWithParam<ReadCase> {};
 
@@ -86,6 +91,8 @@ struct WriteCase {
     const char* signedText;
     const char* plainText;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class NumberToTextTest : public testing::TestWithParam<WriteCase> {};
 

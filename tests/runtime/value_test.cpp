@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace jiajian {
@@ -26,6 +27,10 @@ struct WideningCase {
     Value::Kind kind;
     double value;
 };
+
+// A case prints as its row's name (not as raw bytes), in test lists and
+// failures alike.
+void PrintTo(const WideningCase& c, std::ostream* out) { *out << c.name; }
 
 class WideningTest : public testing::TestWithParam<WideningCase> {};
 
@@ -104,6 +109,8 @@ struct WholePartCase {
     double expected;
     Value::Kind kind;
 };
+
+void PrintTo(const WholePartCase& c, std::ostream* out) { *out << c.name; }
 
 class WholePartTest : public testing::TestWithParam<WholePartCase> {};
 
