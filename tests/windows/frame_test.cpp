@@ -330,24 +330,31 @@ private slots:
         QVERIFY2(purple > 50, qPrintable(QString::number(purple)));
     }
 
-    // Space or Enter presses the focused button and no other; Enter in a text
-    // box presses nothing.
+    // Space or Enter presses the focused button and no other, once however
+    // long the key is held (a held Enter on 出题 sets one problem, not one per
+    // key repeat); Enter in a text box presses nothing.
     void keysPressOnlyTheFocusedButton_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("repeats");
         QTest::addColumn<int>("firstPresses");
         QTest::addColumn<int>("secondPresses");
-        QTest::newRow("Space on the first button") << "First" << int(Qt::Key_Space) << 1 << 0;
-        QTest::newRow("Return on the first button") << "First" << int(Qt::Key_Return) << 1 << 0;
-        QTest::newRow("Enter on the second button") << "Second" << int(Qt::Key_Enter) << 0 << 1;
-        QTest::newRow("Space on the second button") << "Second" << int(Qt::Key_Space) << 0 << 1;
-        QTest::newRow("Return in the text box") << "Box" << int(Qt::Key_Return) << 0 << 0;
-        QTest::newRow("Enter in the text box") << "Box" << int(Qt::Key_Enter) << 0 << 0;
-        QTest::newRow("Escape on a button") << "First" << int(Qt::Key_Escape) << 0 << 0;
+        QTest::newRow("Space on the first button") << "First" << int(Qt::Key_Space) << 0 << 1 << 0;
+        QTest::newRow("Return on the first button") << "First" << int(Qt::Key_Return) << 0 << 1 << 0;
+        QTest::newRow("Enter on the second button") << "Second" << int(Qt::Key_Enter) << 0 << 0 << 1;
+        QTest::newRow("Space on the second button") << "Second" << int(Qt::Key_Space) << 0 << 0 << 1;
+        QTest::newRow("Return held on a button") << "First" << int(Qt::Key_Return) << 3 << 1 << 0;
+        QTest::newRow("Enter held on a button") << "Second" << int(Qt::Key_Enter) << 3 << 0 << 1;
+        QTest::newRow("Space held on a button") << "First" << int(Qt::Key_Space) << 3 << 1 << 0;
+        QTest::newRow("Return in the text box") << "Box" << int(Qt::Key_Return) << 0 << 0 << 0;
+        QTest::newRow("Enter in the text box") << "Box" << int(Qt::Key_Enter) << 0 << 0 << 0;
+        QTest::newRow("Enter held in the text box") << "Box" << int(Qt::Key_Enter) << 3 << 0 << 0;
+        QTest::newRow("Escape on a button") << "First" << int(Qt::Key_Escape) << 0 << 0 << 0;
     }
     void keysPressOnlyTheFocusedButton() {
         QFETCH(QString, focus);
         QFETCH(int, key);
+        QFETCH(int, repeats);
         QFETCH(int, firstPresses);
         QFETCH(int, secondPresses);
         FixtureWindow window;
@@ -364,7 +371,7 @@ private slots:
         QWidget* target = QApplication::focusWidget();
         QCOMPARE(target->objectName(), focus);
 
-        QTest::keyClick(target, Qt::Key(key));
+        HoldKey(target, Qt::Key(key), repeats);
         QTRY_COMPARE(firstSpy.count(), firstPresses);
         QTRY_COMPARE(secondSpy.count(), secondPresses);
         QCOMPARE(QApplication::focusWidget(), target);

@@ -52,6 +52,16 @@ void Type(QWidget* w, const QString& text) {
     }
 }
 
+void HoldKey(QWidget* w, Qt::Key key, int repeats) {
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QTest::simulateEvent(w, true, key, Qt::NoModifier, text, false);
+    for (int r = 0; r < repeats; ++r) {
+        QTest::simulateEvent(w, false, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(w, true, key, Qt::NoModifier, text, true);
+    }
+    QTest::simulateEvent(w, false, key, Qt::NoModifier, text, false);
+}
+
 QRect Twips(int left, int top, int width, int height) {
     return {left / 15, top / 15, width / 15, height / 15};
 }

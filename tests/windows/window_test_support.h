@@ -50,6 +50,11 @@ int RunProgram(const std::function<void()>& start);
 // text where it cannot (QTest::keyClicks takes only ASCII).
 void Type(QWidget* w, const QString& text);
 
+// Holds a key down on a widget as the keyboard does: one press, `repeats`
+// auto-repeated presses (each after an auto-repeated release, as X11 sends
+// them), then the release.
+void HoldKey(QWidget* w, Qt::Key key, int repeats);
+
 // A twip rectangle in pixels, worked out here rather than by the program.
 QRect Twips(int left, int top, int width, int height);
 
