@@ -61,6 +61,11 @@ struct Practice {
     Practice() : Practice(std::vector<float>{}) {}
     explicit Practice(std::vector<float> draws)
         : random(new ScriptedRandom(std::move(draws))), sf(std::unique_ptr<RandomSource>(random)) {}
+    // A results window outlives SF, as in the program; a test's own goes
+    // with the test unless it follows it further.
+    ~Practice() {
+        if (!keepResults) delete sf.results();
+    }
 
     // Shows the window and finds its controls; false if any is missing or the
     // window does not become active.
@@ -92,6 +97,7 @@ struct Practice {
         return {first->text(), sign->text(), second->text(), answer->text(), feedback->text(), number->text()};
     }
 
+    bool keepResults = false;
     ScriptedRandom* random;  // owned by sf
     SF sf;
     QLineEdit *first = nullptr, *second = nullptr, *answer = nullptr;
@@ -135,7 +141,7 @@ private slots:
     void quitWithoutProblemEndsProgram();
     void quitOpensResultsBeside();
     void quitRestoresMinimizedResults();
-    void resultsGoWithPractice();
+    void resultsStayAfterPractice();
     void wholeRun();
     void screenshot();
 };
@@ -567,7 +573,9 @@ void PracticeWindowTest::quitRestoresMinimizedResults() {
     QCOMPARE(results->writtenLines().size(), 16);
 }
 
-void PracticeWindowTest::resultsGoWithPractice() {
+// The results window does not go with the practice window: it keeps its
+// report (WindowRulesTest follows it to the program's end).
+void PracticeWindowTest::resultsStayAfterPractice() {
     QPointer<cj> results;
     {
         Practice p(Problem(7, 5, true));
@@ -576,8 +584,12 @@ void PracticeWindowTest::resultsGoWithPractice() {
         p.click(p.quit);
         results = p.sf.results();
         QVERIFY(results);
+        QVERIFY(QTest::qWaitForWindowActive(results));
+        p.keepResults = true;
     }
-    QVERIFY(results.isNull());
+    QVERIFY(results && results->isVisible());
+    QCOMPARE(Counts(results), QStringList({"  总计:  1", "  正确:  0", "  错误:  1", "  得分:  0"}));
+    delete results.data();
 }
 
 void PracticeWindowTest::wholeRun() {

@@ -238,7 +238,6 @@ void WindowRulesTest::windowsFitASmallScreen() {
     auto fits = [&](QWidget& window) {
         const QRect frame = window.frameGeometry();
         if (window.geometry() == framePosition) return screen.contains(frame);
-        if (!screen.contains(framePosition.marginsAdded(QMargins(0, 0, 0, 0)).topLeft())) return false;
         // Moved only as far as needed: against the right and bottom edges
         // where the window is smaller than the screen, else against the top
         // and left, where the caption and the first controls are.

@@ -8,10 +8,12 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 #include <QEvent>
 #include <QFont>
@@ -153,21 +155,58 @@ private:
     }
 };
 
-// The rules every window keeps as it is shown: it opens in its frame
+// The rules every window keeps as it appears. It opens in its frame
 // position when the frame fits the screen, and is moved just enough to fit
-// otherwise, so that no control lies off a small screen.
+// otherwise, so that no control lies off a small screen. And for the
+// double-click interval after it appeared or became active its controls take
+// no mouse press: the windows open at the same place, so the second click of
+// a double click on one window's button would land on the button of the next
+// (继续 on about lies over 退出 on SF). Keys and a screen reader's press act
+// at once.
 class FrameRules final : public QObject {
 public:
     explicit FrameRules(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
 
+    void Guard(QWidget* control) { control->installEventFilter(this); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && event->type() == QEvent::Show) FitToScreen(m_window);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == m_window) {
+                FitToScreen(m_window);
+                m_appeared.start();
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (watched == m_window) m_appeared.start();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched == m_window) break;
+            m_swallowRelease = JustAppeared();
+            if (m_swallowRelease) return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched != m_window && m_swallowRelease) {
+                m_swallowRelease = false;
+                return true;
+            }
+            break;
+        default: break;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    bool JustAppeared() const {
+        return m_appeared.isValid() &&
+               m_appeared.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    }
+
     QWidget* m_window;
+    QElapsedTimer m_appeared;
+    bool m_swallowRelease = false;
 };
 
 void SetTextColour(QWidget* w, QPalette::ColorRole role, const std::optional<forms::Rgb>& colour) {
@@ -292,6 +331,9 @@ std::vector<QWidget*> BuildControls(QWidget* window, std::span<const forms::Cont
                 control->setFocus();  // where the focus goes when the window opens
             }
             previousFocusable = control;
+        }
+        if (auto* rules = window->findChild<FrameRules*>(QString(), Qt::FindDirectChildrenOnly)) {
+            rules->Guard(control);
         }
         controls.push_back(control);
     }
