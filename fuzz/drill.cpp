@@ -81,31 +81,45 @@ std::string Describe(const PracticeState& s, const MemoryView& v) {
            " label=" + Shown(v.Text(ViewText::ProblemNumber));
 }
 
-// What holds after every step.
-void CheckAlways(const PracticeState& s, const MemoryView& v, const Model& m) {
-    const std::string state = Describe(s, v);
-    FUZZ_CHECK(s.cz.toDouble() == m.problems, "problems counted wrong (model " + Shown(m.problems) + ")\n" + state);
-    FUZZ_CHECK(s.c1 == m.right, "right answers counted wrong (model " + std::to_string(m.right) + ")\n" + state);
-    FUZZ_CHECK(s.c1 >= 0 && static_cast<double>(s.c1) <= s.cz.toDouble(), "c1 outside 0..cz\n" + state);
+// The counts a report was last checked for. BuildReport reads the counts
+// alone, so it is checked again whenever they (or the count's kind) change.
+struct Counts {
+    Value::Kind kind;
+    double problems;
+    std::int64_t right;
+    bool operator==(const Counts&) const = default;
+};
+
+// What holds after every step. The descriptions are written only for a
+// failure: building them on every step took most of the target's time.
+void CheckAlways(const PracticeState& s, const MemoryView& v, const Model& m, std::optional<Counts>& reported) {
+    const auto state = [&] { return Describe(s, v); };
+    FUZZ_CHECK(s.cz.toDouble() == m.problems, "problems counted wrong (model " + Shown(m.problems) + ")\n" + state());
+    FUZZ_CHECK(s.c1 == m.right, "right answers counted wrong (model " + std::to_string(m.right) + ")\n" + state());
+    FUZZ_CHECK(s.c1 >= 0 && static_cast<double>(s.c1) <= s.cz.toDouble(), "c1 outside 0..cz\n" + state());
     if (m.problemSet) {
-        FUZZ_CHECK(s.a.toDouble() == m.a && s.b.toDouble() == m.b, "the problem changed outside 出题\n" + state);
+        FUZZ_CHECK(s.a.toDouble() == m.a && s.b.toDouble() == m.b, "the problem changed outside 出题\n" + state());
     }
     const std::string feedback = v.Text(ViewText::Feedback);
     FUZZ_CHECK(feedback.empty() || feedback == kPraise || feedback == kEncouragement,
-               "feedback of neither kind\n" + state);
+               "feedback of neither kind\n" + state());
 
+    const Counts counts{s.cz.kind(), s.cz.toDouble(), s.c1};
+    if (reported == counts) return;
+    reported = counts;
     const ScoreReport r = BuildReport(s.cz, s.c1);
-    const std::string report = "report total=" + Shown(r.total.toDouble()) + " right=" + Shown(r.right.toDouble()) +
-                               " wrong=" + Shown(r.wrong.toDouble()) + " score=" + std::to_string(r.score) +
-                               "\n" + state;
+    const auto report = [&] {
+        return "report total=" + Shown(r.total.toDouble()) + " right=" + Shown(r.right.toDouble()) +
+               " wrong=" + Shown(r.wrong.toDouble()) + " score=" + std::to_string(r.score) + "\n" + state();
+    };
     if (m.problems > 0) {
         const auto total = static_cast<std::int64_t>(m.problems);
-        FUZZ_CHECK(r.total.toDouble() == m.problems && r.right.toDouble() == static_cast<double>(m.right), report);
-        FUZZ_CHECK(r.wrong.toDouble() == static_cast<double>(total - m.right), report);
-        FUZZ_CHECK(r.score >= 0 && r.score <= 100, report);
-        FUZZ_CHECK(r.score == 100 * m.right / total, report);  // whole percentage, rounded down
+        FUZZ_CHECK(r.total.toDouble() == m.problems && r.right.toDouble() == static_cast<double>(m.right), report());
+        FUZZ_CHECK(r.wrong.toDouble() == static_cast<double>(total - m.right), report());
+        FUZZ_CHECK(r.score >= 0 && r.score <= 100, report());
+        FUZZ_CHECK(r.score == 100 * m.right / total, report());  // whole percentage, rounded down
     } else {
-        FUZZ_CHECK(r.score == 0, report);
+        FUZZ_CHECK(r.score == 0, report());
     }
 }
 
@@ -119,18 +133,18 @@ void Ask(PracticeState& s, MemoryView& v, Model& m, RandomSource& random) {
     m.a = s.a.toDouble();
     m.b = s.b.toDouble();
 
-    const std::string state = Describe(s, v);
-    FUZZ_CHECK(m.a == std::floor(m.a) && m.b == std::floor(m.b), "numbers not whole\n" + state);
-    FUZZ_CHECK(m.b >= 0 && m.a >= m.b && m.a + m.b <= 20, "numbers outside 0 <= b <= a, a + b <= 20\n" + state);
+    const auto state = [&] { return Describe(s, v); };
+    FUZZ_CHECK(m.a == std::floor(m.a) && m.b == std::floor(m.b), "numbers not whole\n" + state());
+    FUZZ_CHECK(m.b >= 0 && m.a >= m.b && m.a + m.b <= 20, "numbers outside 0 <= b <= a, a + b <= 20\n" + state());
     const std::string sign = v.Text(ViewText::Sign);
-    FUZZ_CHECK(sign == kPlus || sign == kMinus, "sign neither + nor -\n" + state);
+    FUZZ_CHECK(sign == kPlus || sign == kMinus, "sign neither + nor -\n" + state());
     FUZZ_CHECK(v.Text(ViewText::Answer).empty() && v.Text(ViewText::Feedback).empty(),
-               "answer or feedback left over\n" + state);
+               "answer or feedback left over\n" + state());
     FUZZ_CHECK(v.Text(ViewText::FirstNumber) == Whole(m.a) && v.Text(ViewText::SecondNumber) == Whole(m.b),
                "number boxes " + Shown(v.Text(ViewText::FirstNumber)) + ", " +
-                   Shown(v.Text(ViewText::SecondNumber)) + "\n" + state);
-    FUZZ_CHECK(v.Text(ViewText::ProblemNumber) == "第 " + Whole(m.problems) + "题", "problem label\n" + state);
-    FUZZ_CHECK(v.focusRequests() > focusBefore, "focus not put in the answer box\n" + state);
+                   Shown(v.Text(ViewText::SecondNumber)) + "\n" + state());
+    FUZZ_CHECK(v.Text(ViewText::ProblemNumber) == "第 " + Whole(m.problems) + "题", "problem label\n" + state());
+    FUZZ_CHECK(v.focusRequests() > focusBefore, "focus not put in the answer box\n" + state());
 }
 
 void Check(PracticeState& s, MemoryView& v, Model& m) {
@@ -140,25 +154,25 @@ void Check(PracticeState& s, MemoryView& v, Model& m) {
     const std::size_t focusBefore = v.focusRequests();
     CheckAnswer(s, v);
 
-    const std::string state = "answer was " + Shown(answer) + "\n" + Describe(s, v);
+    const auto state = [&] { return "answer was " + Shown(answer) + "\n" + Describe(s, v); };
     if (m.problems <= 0) {
         FUZZ_CHECK(v.Text(ViewText::Feedback) == feedbackBefore && v.Text(ViewText::Answer) == answer,
-                   "确定 before any problem changed the window\n" + state);
+                   "确定 before any problem changed the window\n" + state());
         return;
     }
     const double read = ReferenceNumber(answer);
     FUZZ_CHECK(SameNumber(s.c.toDouble(), read), "answer read as " + Shown(s.c.toDouble()) + ", expected " +
-                                                     Shown(read) + "\n" + state);
+                                                     Shown(read) + "\n" + state());
     const bool right = (sign == "+" && read == m.a + m.b) || (sign == "-" && read == m.a - m.b);
     if (right) {
-        FUZZ_CHECK(v.Text(ViewText::Feedback) == kPraise, "a right answer not praised\n" + state);
-        FUZZ_CHECK(v.Text(ViewText::Answer) == answer, "a right answer was cleared\n" + state);
+        FUZZ_CHECK(v.Text(ViewText::Feedback) == kPraise, "a right answer not praised\n" + state());
+        FUZZ_CHECK(v.Text(ViewText::Answer) == answer, "a right answer was cleared\n" + state());
         if (!m.rightThisProblem) ++m.right;
         m.rightThisProblem = true;
     } else {
-        FUZZ_CHECK(v.Text(ViewText::Feedback) == kEncouragement, "a wrong answer not encouraged\n" + state);
-        FUZZ_CHECK(v.Text(ViewText::Answer).empty(), "a wrong answer left in the box\n" + state);
-        FUZZ_CHECK(v.focusRequests() > focusBefore, "focus not put back after a wrong answer\n" + state);
+        FUZZ_CHECK(v.Text(ViewText::Feedback) == kEncouragement, "a wrong answer not encouraged\n" + state());
+        FUZZ_CHECK(v.Text(ViewText::Answer).empty(), "a wrong answer left in the box\n" + state());
+        FUZZ_CHECK(v.focusRequests() > focusBefore, "focus not put back after a wrong answer\n" + state());
     }
 }
 
@@ -203,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PracticeState state;
     MemoryView view;
     Model model;
+    std::optional<Counts> reported;
     InputRandom inputRandom(in);
     std::uint64_t clockNow = 0;              // what the clock reads, set by each 出题 on it
     std::optional<ClockRandom> clockRandom;  // made on first use: it reads the clock at once
@@ -228,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         model.problems = static_cast<double>(set);
         model.right = state.c1;
         Ask(state, view, model, inputRandom);
-        CheckAlways(state, view, model);
+        CheckAlways(state, view, model, reported);
     }
 
     while (!in.empty()) {
@@ -258,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             view.SetText(ViewText::Answer, view.Text(ViewText::Answer) + in.Piece(8));
             break;
         }
-        CheckAlways(state, view, model);
+        CheckAlways(state, view, model, reported);
     }
     return 0;
 }

@@ -86,12 +86,18 @@ std::string_view ExponentOf(std::string_view number, const Decimal& d) {
     return d.hasExponent ? number.substr(number.find_first_of("eE")) : std::string_view{};
 }
 
+// How many zeros to put around the digits: mostly a few, now and then enough
+// to carry the digits past the 800 that TextToNumber keeps. Long texts cost
+// the fuzzer most of its time, so they come rarely enough that short ones
+// still make up most of what is checked.
+std::size_t Zeros(Choices& choose) { return choose.OneIn(16) ? choose.Below(1200) : choose.Below(12); }
+
 // Zeros in front of the first digit and after the last one (behind a point).
 std::string Padded(std::string_view number, const Decimal& d, Choices& choose) {
     const auto digits = std::string_view(d.digits);
     const auto whole = static_cast<std::size_t>(d.wholeDigits);
-    return SignOf(number) + std::string(choose.Below(1200), '0') + std::string(digits.substr(0, whole)) + "." +
-           std::string(digits.substr(whole)) + std::string(choose.Below(1200), '0') +
+    return SignOf(number) + std::string(Zeros(choose), '0') + std::string(digits.substr(0, whole)) + "." +
+           std::string(digits.substr(whole)) + std::string(Zeros(choose), '0') +
            std::string(ExponentOf(number, d));
 }
 
@@ -120,27 +126,41 @@ void ExpectSame(std::string_view variant, double expected, std::string_view how,
 }
 
 // A plain ASCII decimal: TextToNumber must read it as from_chars does, and
-// read every other writing of it the same.
+// read another writing of it the same. Each number gets one of the writings,
+// chosen from the input: checking all of them on every input made each input
+// several times longer to read and cut the inputs a second tenfold, so every
+// kind of writing was checked less often per second than one chosen writing
+// is now.
 void CheckDecimal(std::string_view number, const Decimal& d, Choices& choose) {
     const double value = TextToNumber(number);
     const double expected = ReadDecimal(number);
     FUZZ_CHECK(SameNumber(value, expected), "decimal " + Shown(number) + "\n  read " + Shown(value) +
                                                 ", from_chars reads " + Shown(expected));
 
-    ExpectSame(WithBlanks(number, choose), value, "blanks", number);
-    ExpectSame(InFullWidth(number, choose), value, "full-width forms", number);
-    ExpectSame(InFullWidth(WithBlanks(number, choose), choose), value, "blanks and full-width forms", number);
-    const std::string stop(kStops[choose.Below(kStops.size())]);
-    ExpectSame(std::string(number) + stop + (choose.OneIn(2) ? "7" : ""), value, "a character after it", number);
-    ExpectSame(Padded(number, d, choose), value, "zeros around the digits", number);
-    if (!d.exponentSaturated) {
+    switch (choose.Below(d.exponentSaturated ? 6 : 7)) {
+    case 0: ExpectSame(WithBlanks(number, choose), value, "blanks", number); break;
+    case 1: ExpectSame(InFullWidth(number, choose), value, "full-width forms", number); break;
+    case 2:
+        ExpectSame(InFullWidth(WithBlanks(number, choose), choose), value, "blanks and full-width forms", number);
+        break;
+    case 3: {
+        const std::string stop(kStops[choose.Below(kStops.size())]);
+        ExpectSame(std::string(number) + stop + (choose.OneIn(2) ? "7" : ""), value, "a character after it",
+                   number);
+        break;
+    }
+    case 4: ExpectSame(Padded(number, d, choose), value, "zeros around the digits", number); break;
+    default: {
         // Mostly a few places; now and then far enough that the written
         // exponent and the digits' own shift each leave a double's range
-        // (texts of about 100 kB).
-        const auto places = choose.OneIn(32) ? static_cast<std::int64_t>(100'000 + choose.Below(2'000))
-                                            : static_cast<std::int64_t>(choose.Below(80));
+        // (texts of about 100 kB, milliseconds each under the sanitizers, so
+        // rare enough to take a small share of the time).
+        const auto places = choose.OneIn(256) ? static_cast<std::int64_t>(100'000 + choose.Below(2'000))
+                                             : static_cast<std::int64_t>(choose.Below(80));
         const std::int64_t shift = choose.OneIn(2) ? places : -places;
         ExpectSame(Shifted(number, d, shift), value, "moving the point against the exponent", number);
+        break;
+    }
     }
 }
 
@@ -158,13 +178,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The decimal the input starts with, and the one its number characters
     // alone start with (so that random bytes still give many decimals).
-    if (const auto d = LeadingDecimal(text)) CheckDecimal(text.substr(0, d->length), *d, choose);
+    // (A text that is a plain decimal gives the same one twice: it is checked once.)
+    std::string_view leading;
+    if (const auto d = LeadingDecimal(text)) {
+        leading = text.substr(0, d->length);
+        CheckDecimal(leading, *d, choose);
+    }
     std::string filtered;
     for (const char c : text) {
         if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') filtered += c;
     }
     if (const auto d = LeadingDecimal(filtered)) {
-        CheckDecimal(std::string_view(filtered).substr(0, d->length), *d, choose);
+        const std::string_view number = std::string_view(filtered).substr(0, d->length);
+        if (number != leading) CheckDecimal(number, *d, choose);
     }
     return 0;
 }
