@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace jiajian {
 namespace {
@@ -77,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"LettersAfterTheNumber", 4, 3, "+", "7abc", true},
         AnswerCase{"WholeWithPoint", 4, 3, "+", "7.0", true},
         AnswerCase{"Fraction", 4, 3, "+", "7.5", false},
+        // Held in single precision these would read as the result itself.
+        AnswerCase{"JustAboveTheSum", 4, 3, "+", "7.0000001", false},
+        AnswerCase{"JustAboveTheDifference", 4, 3, "-", "1.00000001", false},
         AnswerCase{"FullWidthDigits", 7, 5, "+", "１２", true},
         AnswerCase{"IdeographicSpaceBefore", 7, 5, "+", "\u3000１２", true},
         AnswerCase{"BeyondDoubleRange", 4, 3, "+", "1e400", false},
@@ -107,29 +111,43 @@ TEST(CheckAnswer, ReadsTheSignFromTheView) {
     EXPECT_EQ(q.state.c1, 0);
 }
 
-TEST(CheckAnswerCounting, ARepeatedRightCheckPraisesButCountsOnce) {
-    ProblemFixture p(4, 3, "+");
-    for (int k = 0; k < 5; ++k) p.Answer("7");
-    EXPECT_EQ(p.view.Text(ViewText::Feedback), "您真棒!请继续出题");
-    EXPECT_EQ(p.state.c1, 1);
-}
+// Several checks of one problem: the last one decides what is on screen,
+// and a right answer is counted once however often it is given.
+struct SequenceCase {
+    const char* name;
+    std::vector<std::string> answers;  // to 4 + 3
+    bool endsPraised;
+    int c1;
+};
 
-TEST(CheckAnswerCounting, WrongThenRightCountsOnce) {
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+
+class CheckAnswerSequenceTest : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(CheckAnswerSequenceTest, LastCheckShowsAndOneRightCounts) {
+    const SequenceCase& c = GetParam();
     ProblemFixture p(4, 3, "+");
-    p.Answer("8");
-    p.Answer("6");
-    p.Answer("7");
-    EXPECT_EQ(p.state.c1, 1);
+    for (const std::string& answer : c.answers) p.Answer(answer);
+
+    if (c.endsPraised) {
+        EXPECT_EQ(p.view.Text(ViewText::Feedback), "您真棒!请继续出题");
+        EXPECT_EQ(p.view.Text(ViewText::Answer), c.answers.back());
+    } else {
+        EXPECT_EQ(p.view.Text(ViewText::Feedback), "没关系,请再试试!");
+        EXPECT_EQ(p.view.Text(ViewText::Answer), "");
+    }
+    EXPECT_EQ(p.state.c1, c.c1);
     EXPECT_EQ(p.state.cz, Value::Int16(1));
 }
 
-TEST(CheckAnswerCounting, RightThenWrongKeepsTheCount) {
-    ProblemFixture p(4, 3, "+");
-    p.Answer("7");
-    p.Answer("8");
-    EXPECT_EQ(p.state.c1, 1);
-    EXPECT_EQ(p.view.Text(ViewText::Feedback), "没关系,请再试试!");
-}
+INSTANTIATE_TEST_SUITE_P(
+    OneProblem, CheckAnswerSequenceTest,
+    testing::Values(SequenceCase{"RepeatedRightPraisesButCountsOnce", {"7", "7", "7", "7", "7"}, true, 1},
+                    SequenceCase{"WrongThenRightCountsOnce", {"8", "6", "7"}, true, 1},
+                    SequenceCase{"RightThenWrongKeepsTheCount", {"7", "8"}, false, 1},
+                    SequenceCase{"RightWrongRightPraisesAgain", {"7", "8", "7"}, true, 1},
+                    SequenceCase{"WrongTwiceCountsNothing", {"8", "6"}, false, 0}),
+    [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 TEST(CheckAnswerCounting, ACheckBeforeAnyProblemChangesNothing) {
     PracticeState state;
