@@ -14,16 +14,18 @@
 #       drives the keyboard, the pointer or the focus, or takes pictures of
 #       the screen, so it never runs beside another DESKTOP test.
 #
-#   jiajian_add_wine_gtest(TARGET <target> [LABELS <label>...] [TIMEOUT <seconds>] [DESKTOP])
+#   jiajian_add_wine_gtest(TARGET <target> [LABELS <label>...] [TIMEOUT <seconds>] [DESKTOP]
+#                          [GTEST_OPTIONS <gtest_discover_tests option>...])
 #       One CTest test per GoogleTest case, named as gtest_discover_tests names
 #       them (Suite.Case, Instance/Suite.Case/Param). The cases are listed once
 #       when ctest starts and again only after the program was rebuilt, not
 #       at build time; the listing runs in a prefix of its own
 #       (<build>/wine/list-prefix), since the session does not exist yet.
 #
-# In this build gtest_discover_tests(<target> PROPERTIES LABELS <label>), as
-# the test folders call it, is jiajian_add_wine_gtest(TARGET <target> LABELS
-# <label>). Every test is labelled win32 as well.
+# In this build gtest_discover_tests(<target> [NO_PRETTY_VALUES ...] PROPERTIES
+# LABELS <label>), as the test folders call it, is jiajian_add_wine_gtest(
+# TARGET <target> LABELS <label> GTEST_OPTIONS ...). Every test is labelled
+# win32 as well.
 #
 # JIAJIAN_WINE_RUN and JIAJIAN_WINE_EXEC are the command prefixes that run a
 # Windows program, or a host command, inside the session.
@@ -118,7 +120,7 @@ function(jiajian_add_wine_test)
 endfunction()
 
 function(jiajian_add_wine_gtest)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "DESKTOP" "TARGET;TIMEOUT" "LABELS")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "DESKTOP" "TARGET;TIMEOUT" "LABELS;GTEST_OPTIONS")
     if(NOT TARGET ${arg_TARGET})
         message(FATAL_ERROR "jiajian_add_wine_gtest: ${arg_TARGET} is not a target")
     endif()
@@ -133,6 +135,7 @@ function(jiajian_add_wine_gtest)
         # The first listing also makes the listing prefix (some seconds).
         DISCOVERY_TIMEOUT 300
         TEST_LIST jiajian_wine_${arg_TARGET}_cases
+        ${arg_GTEST_OPTIONS}
         PROPERTIES ${properties})
     # The labels, once ctest has read the listed cases.
     set(labels win32 ${arg_LABELS})
@@ -150,17 +153,31 @@ endfunction()
 # those run under Wine. (GoogleTest.cmake must not be included again after
 # this: that would make this function CMake's _gtest_discover_tests.)
 function(gtest_discover_tests target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_PRETTY_TYPES;NO_PRETTY_VALUES" "TEST_PREFIX;TEST_SUFFIX"
+        "EXTRA_ARGS;PROPERTIES")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "gtest_discover_tests(${target} ${ARGN}): under Wine these are not understood: "
+            "${arg_UNPARSED_ARGUMENTS}; use jiajian_add_wine_gtest")
+    endif()
     set(labels "")
-    set(rest ${arg_PROPERTIES})
-    list(FIND rest LABELS at)
+    list(FIND arg_PROPERTIES LABELS at)
     if(at GREATER -1)
         math(EXPR at "${at} + 1")
-        list(GET rest ${at} labels)
+        list(GET arg_PROPERTIES ${at} labels)
     endif()
-    if(arg_UNPARSED_ARGUMENTS)
-        message(FATAL_ERROR "gtest_discover_tests(${target} ${ARGN}): under Wine only PROPERTIES LABELS is "
-            "understood; use jiajian_add_wine_gtest")
+    set(options "")
+    foreach(flag NO_PRETTY_TYPES NO_PRETTY_VALUES)
+        if(arg_${flag})
+            list(APPEND options ${flag})
+        endif()
+    endforeach()
+    foreach(value TEST_PREFIX TEST_SUFFIX)
+        if(DEFINED arg_${value})
+            list(APPEND options ${value} ${arg_${value}})
+        endif()
+    endforeach()
+    if(arg_EXTRA_ARGS)
+        list(APPEND options EXTRA_ARGS ${arg_EXTRA_ARGS})
     endif()
-    jiajian_add_wine_gtest(TARGET ${target} LABELS ${labels})
+    jiajian_add_wine_gtest(TARGET ${target} LABELS ${labels} GTEST_OPTIONS ${options})
 endfunction()

@@ -1,0 +1,60 @@
+# What a school downloads: the installer jiajian-<version>-setup.exe and the
+# portable jiajian-<version>-windows-x64.zip (a folder jiajian/ with the
+# program and its licence), both written into the top of the build folder by
+# the default build. The installer needs Debian's nsis (makensis).
+find_program(JIAJIAN_MAKENSIS makensis DOC "NSIS, to build the Windows installer")
+
+set(JIAJIAN_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/jiajian-${PROJECT_VERSION}-windows-x64.zip CACHE INTERNAL "")
+set(JIAJIAN_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/jiajian-${PROJECT_VERSION}-setup.exe CACHE INTERNAL "")
+
+# The licence with Windows line ends, as LICENSE.txt.
+set(license ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${license} COPYONLY)
+file(READ ${license} license_text)
+file(CONFIGURE OUTPUT ${license} CONTENT "${license_text}" @ONLY NEWLINE_STYLE CRLF)
+
+set(stage ${CMAKE_CURRENT_BINARY_DIR}/zip)
+add_custom_command(OUTPUT ${JIAJIAN_WINDOWS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/jiajian
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:jiajian> ${license} ${stage}/jiajian/
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${JIAJIAN_WINDOWS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+        ${CMAKE_COMMAND} -E tar cf ${JIAJIAN_WINDOWS_ZIP} --format=zip jiajian
+    DEPENDS jiajian ${license}
+    COMMENT "Portable zip: jiajian/jiajian.exe and jiajian/LICENSE.txt"
+    VERBATIM)
+add_custom_target(jiajian_zip ALL DEPENDS ${JIAJIAN_WINDOWS_ZIP})
+
+if(NOT JIAJIAN_MAKENSIS)
+    message(WARNING "makensis not found: no Windows installer (apt-get install nsis)")
+    return()
+endif()
+
+# Texts for NSIS strings: $ is doubled, a quote is $\".
+function(jiajian_nsis_text out text)
+    string(REPLACE "$" "$$" text "${text}")
+    string(REPLACE "\"" "$\\\"" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+jiajian_nsis_text(JIAJIAN_NSIS_TITLE "${PROJECT_DESCRIPTION}")
+jiajian_nsis_text(JIAJIAN_NSIS_PUBLISHER "${JIAJIAN_MAKER}")
+jiajian_nsis_text(JIAJIAN_NSIS_COPYRIGHT "Copyright © ${JIAJIAN_COPYRIGHT_YEAR} ${JIAJIAN_AUTHOR}")
+if(PROJECT_VERSION_MINOR LESS 10)
+    set(JIAJIAN_NSIS_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.0${PROJECT_VERSION_MINOR}")
+else()
+    set(JIAJIAN_NSIS_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+endif()
+set(script ${CMAKE_CURRENT_BINARY_DIR}/installer.nsi)
+configure_file(installer.nsi.in ${script} @ONLY)
+
+set(icon ${PROJECT_SOURCE_DIR}/assets/jiajian.ico)
+add_custom_command(OUTPUT ${JIAJIAN_WINDOWS_SETUP}
+    COMMAND ${JIAJIAN_MAKENSIS} -V2 -INPUTCHARSET UTF8 -NOCD
+        -DJIAJIAN_EXE=$<TARGET_FILE:jiajian> -DJIAJIAN_LICENSE=${license} -DJIAJIAN_ICON=${icon}
+        -DJIAJIAN_OUTFILE=${JIAJIAN_WINDOWS_SETUP}
+        ${script}
+    DEPENDS jiajian ${script} ${license} ${icon}
+    COMMENT "Installer: jiajian-${PROJECT_VERSION}-setup.exe"
+    VERBATIM)
+add_custom_target(jiajian_installer ALL DEPENDS ${JIAJIAN_WINDOWS_SETUP})

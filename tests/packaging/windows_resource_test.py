@@ -1,7 +1,8 @@
 """Compiles the program's Windows resource script (app/jiajian.rc, written by
 CMake from jiajian.rc.in) with MinGW's windres into a stub Windows program,
-reads the resources back with icoutils' wrestool and checks the version
-block, its language and the icon.
+or takes a built jiajian.exe (--exe), reads the resources back with icoutils'
+wrestool and checks the version block, its language, the icon and the
+application manifest.
 
 Exits 77 (skipped) when the MinGW tools or wrestool are not installed.
 """
@@ -13,6 +14,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 SKIP = 77
 failures = []
@@ -59,17 +61,57 @@ def parse_block(data, offset=0):
     return key, kind, value, children, end
 
 
+NS = {
+    "v1": "urn:schemas-microsoft-com:asm.v1",
+    "v3": "urn:schemas-microsoft-com:asm.v3",
+    "ws2005": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+    "ws2016": "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+    "ws2019": "http://schemas.microsoft.com/SMI/2019/WindowsSettings",
+}
+
+
+def check_manifest(raw):
+    """Common controls 6, per-monitor dpi awareness (v2, then v1, then the
+    older per-monitor flag), UTF-8 as the narrow code page, no elevation."""
+    try:
+        root = ElementTree.fromstring(raw)
+    except ElementTree.ParseError as error:
+        fail(f"the manifest is not well-formed XML: {error}")
+        return
+    controls = [identity.attrib for identity in
+                root.findall("v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", NS)
+                if identity.get("name") == "Microsoft.Windows.Common-Controls"]
+    if [(c.get("version"), c.get("publicKeyToken")) for c in controls] != [("6.0.0.0", "6595b64144ccf1df")]:
+        fail(f"common controls dependency {controls}, want version 6.0.0.0 with token 6595b64144ccf1df")
+    settings = "v3:application/v3:windowSettings/"
+    awareness = root.findtext(settings + "ws2016:dpiAwareness", default="", namespaces=NS)
+    if [word.strip() for word in awareness.split(",")] != ["PerMonitorV2", "PerMonitor"]:
+        fail(f"dpiAwareness {awareness!r}, want 'PerMonitorV2, PerMonitor'")
+    aware = root.findtext(settings + "ws2005:dpiAware", default="", namespaces=NS)
+    if aware.strip().lower() != "true/pm":
+        fail(f"dpiAware {aware!r}, want 'true/pm' (per monitor before Windows 10)")
+    codepage = root.findtext(settings + "ws2019:activeCodePage", default="", namespaces=NS)
+    if codepage.strip() != "UTF-8":
+        fail(f"activeCodePage {codepage!r}, want 'UTF-8'")
+    levels = [level.get("level") for level in root.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
+    if levels != ["asInvoker"]:
+        fail(f"requestedExecutionLevel {levels}, want ['asInvoker']")
+    print(f"  manifest: dpi {awareness}, code page {codepage}, {levels[0] if levels else '-'}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--rc", required=True)
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--rc", help="the resource script, compiled into a stub program")
+    source.add_argument("--exe", help="a built jiajian.exe")
     parser.add_argument("--ico", required=True)
     parser.add_argument("--work-dir", required=True)
     parser.add_argument("--version", required=True, help="PROJECT_VERSION, e.g. 1.0.0.0")
     parser.add_argument("--title", required=True, help="the program's Chinese title")
     args = parser.parse_args()
 
-    tools = {name: shutil.which(name) for name in
-             ("x86_64-w64-mingw32-windres", "x86_64-w64-mingw32-gcc", "wrestool")}
+    needed = ("wrestool",) if args.exe else ("x86_64-w64-mingw32-windres", "x86_64-w64-mingw32-gcc", "wrestool")
+    tools = {name: shutil.which(name) for name in needed}
     missing = [name for name, path in tools.items() if not path]
     if missing:
         print(f"SKIP: {', '.join(missing)} not found; install the Debian packages mingw-w64 and icoutils "
@@ -79,16 +121,19 @@ def main():
     work = pathlib.Path(args.work_dir)
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
-    stub = work / "stub.c"
-    stub.write_text("#include <windows.h>\n"
-                    "int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR line, int show) {\n"
-                    "    (void)instance; (void)previous; (void)line; (void)show;\n"
-                    "    return 0;\n"
-                    "}\n")
-    resources = work / "jiajian_res.o"
-    program = work / "jiajian.exe"
-    run([tools["x86_64-w64-mingw32-windres"], "-c", "65001", "-O", "coff", "-i", args.rc, "-o", resources])
-    run([tools["x86_64-w64-mingw32-gcc"], "-mwindows", "-o", program, stub, resources])
+    if args.exe:
+        program = pathlib.Path(args.exe)
+    else:
+        stub = work / "stub.c"
+        stub.write_text("#include <windows.h>\n"
+                        "int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR line, int show) {\n"
+                        "    (void)instance; (void)previous; (void)line; (void)show;\n"
+                        "    return 0;\n"
+                        "}\n")
+        resources = work / "jiajian_res.o"
+        program = work / "jiajian.exe"
+        run([tools["x86_64-w64-mingw32-windres"], "-c", "65001", "-O", "coff", "-i", args.rc, "-o", resources])
+        run([tools["x86_64-w64-mingw32-gcc"], "-mwindows", "-o", program, stub, resources])
 
     # Resource directory: type, name and language of each entry.
     listing = run([tools["wrestool"], "-l", program]).decode()
@@ -101,6 +146,11 @@ def main():
         fail(f"{len(versions)} version resources, want one")
     elif versions[0].get("language") != str(0x0804):
         fail(f"version resource language {versions[0].get('language')}, want {0x0804} (0x0804, Chinese PRC)")
+    manifests = [e for e in entries if e.get("type") == "24"]
+    if len(manifests) != 1 or manifests[0].get("name") != "1":
+        fail(f"manifests (type 24) {manifests}, want one named 1 (the process's own)")
+    else:
+        check_manifest(run([tools["wrestool"], "-x", "--raw", "-t", "24", program]))
     if len(groups) != 1:
         fail(f"{len(groups)} icon groups (type 14), want one")
     ico = pathlib.Path(args.ico).read_bytes()
