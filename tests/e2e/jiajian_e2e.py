@@ -66,6 +66,8 @@ LABEL_POSITIONS = {"Label1": (104, 104), "Label7": (16, 192), "Label8": (24, 152
 TAB_ORDER = ["Text1", "Command1", "Text2", "Text3", "Command2", "Command3", "Text1"]
 
 DEBIAN_PYTHON = "/usr/bin/python3"
+# Qt's double-click interval where no XSETTINGS manager says otherwise.
+DOUBLE_CLICK_INTERVAL = 0.4
 WAIT = 10.0        # for anything the program does in answer to a key or a click
 START_WAIT = 30.0  # for the first window, while the accessibility bus starts too
 
@@ -166,6 +168,10 @@ class Program:
     # --- acting --------------------------------------------------------------
 
     def click(self, node):
+        """One deliberate click, as a pupil makes it: after the double-click
+        interval, in which a window that has just appeared or become active
+        takes no mouse press on its controls."""
+        time.sleep(DOUBLE_CLICK_INTERVAL + 0.1)
         self.desktop.click(*node.centre())
 
 
