@@ -3,16 +3,14 @@
 
     /usr/bin/python3 bench/latency.py [--presses N] [--platform xcb|offscreen|both]
 
-The X server, the environment (LANG, no D-Bus session, so no accessibility
-bus) and the clean-up are those of startup.py.
+The X server (tests/e2e/desktop.py), the environment (LANG, no D-Bus session,
+so no accessibility bus) and the clean-up are those of startup.py.
 """
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,8 +32,7 @@ def main():
         raise SystemExit(f"latency.py: {binary} not found; build it with "
                          "cmake --preset bench && cmake --build --preset bench")
 
-    tmp = tempfile.mkdtemp(prefix="jiajian-latency-")
-    session = startup.Session(args, tmp)
+    session = startup.start_session(args)
     status = 0
     try:
         platforms = ["xcb", "offscreen"] if args.platform == "both" else [args.platform]
@@ -49,7 +46,6 @@ def main():
                 status = 1
     finally:
         session.close()
-        shutil.rmtree(tmp, ignore_errors=True)
     return status
 
 

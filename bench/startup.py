@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Start-up benchmark: jiajian beside a floor program that shows the same picture.
 
-Starts a private Xvfb (and, with --wm openbox, a window manager), then starts
+Starts a private Xvfb (and, with --wm openbox, a window manager) through
+tests/e2e/desktop.py, then starts
 the program and bench/startup_floor alternately, --runs times each, and for
 every start measures with bench/startup_probe:
 
@@ -25,21 +26,20 @@ unless --a11y gives both a D-Bus session with accessibility on.
 
 import argparse
 import os
-import select
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from desktop import Desktop  # noqa: E402
+
 TARGET_TIME = 1.15
 TARGET_MEMORY = 1.15
-# Carried in the environment of everything the benchmark starts.
-MARKER = "JIAJIAN_STARTUP_BENCH"
 
 
 def parse_args():
@@ -61,111 +61,16 @@ def parse_args():
     return p.parse_args()
 
 
-class Session:
-    """A private X server, optionally a window manager and a D-Bus session; ended on exit."""
-
-    def __init__(self, args, tmp):
-        self.processes = []
-        self.tmp = tmp
-        self.display = self._start_xvfb()
-        runtime = os.path.join(tmp, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env = {
-            "PATH": "/usr/local/bin:/usr/bin:/bin",
-            "HOME": os.environ.get("HOME", tmp),
-            "DISPLAY": self.display,
-            "LANG": args.lang,
-            "QT_QPA_PLATFORM": "xcb",
-            "XDG_RUNTIME_DIR": runtime,
-            # An address nobody listens on: no session bus, no autolaunch of one
-            # through the X server, so no accessibility bus either.
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(tmp, "no-bus"),
-            MARKER: tmp,
-        }
-        if args.a11y:
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_dbus()
-            self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        if args.wm == "openbox":
-            self._spawn(["openbox", "--sm-disable"], self.env)
-            time.sleep(1.0)
-
-    def _spawn(self, argv, env=None, **kw):
-        proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, **kw)
-        self.processes.append(proc)
-        return proc
-
-    def _start_xvfb(self):
-        # A display number of its own: the first free one from a number that
-        # depends on the process id, well away from :0 and the usual ones.
-        first = 600 + os.getpid() % 300
-        for number in range(first, first + 40):
-            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                continue
-            read_end, write_end = os.pipe()
-            proc = self._spawn(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp", "-br", "-noreset"], pass_fds=[write_end])
-            os.close(write_end)
-            answer = b""
-            deadline = time.monotonic() + 15
-            while proc.poll() is None and time.monotonic() < deadline and not answer.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], 0.2)
-                if ready:
-                    chunk = os.read(read_end, 64)
-                    if not chunk:
-                        break
-                    answer += chunk
-            os.close(read_end)
-            if answer.strip().isdigit() and proc.poll() is None:
-                return ":" + answer.strip().decode()
-            proc.kill()
-            proc.wait()
-            self.processes.remove(proc)  # that display was taken after all; try the next
-        raise SystemExit("startup.py: Xvfb did not start on any of 40 display numbers")
-
-    def _start_dbus(self):
-        proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=self.env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.processes.append(proc)
-        address = proc.stdout.readline().decode().strip()
-        # Qt joins the accessibility bus only when one is running: start it the
-        # way an assistive tool does, by asking the session bus for its address
-        # (D-Bus then starts at-spi-bus-launcher, which starts that bus).
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                        "org.a11y.Bus.GetAddress"], env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20,
-                       check=True)
-        return address
-
-    def _started_for_us(self):
-        """Processes that carry this session's marker: those D-Bus started for it."""
-        marker = f"{MARKER}={self.tmp}".encode()
-        found = []
-        for name in os.listdir("/proc"):
-            if not name.isdigit() or int(name) == os.getpid():
-                continue
-            try:
-                with open(f"/proc/{name}/environ", "rb") as f:
-                    if marker in f.read().split(b"\0"):
-                        found.append(int(name))
-            except OSError:
-                pass
-        return found
-
-    def close(self):
-        for proc in reversed(self.processes):
-            if proc.poll() is None:
-                proc.send_signal(signal.SIGTERM)
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        for pid in self._started_for_us():
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+def start_session(args):
+    """The private X server (tests/e2e/desktop.py), a window manager with --wm
+    openbox, a D-Bus session with the accessibility bus with --a11y."""
+    desktop = Desktop(screen="1024x768x24", window_manager=None if args.wm == "none" else args.wm,
+                      dbus=args.a11y, accessibility=args.a11y, xvfb_args=["-br"], path="/usr/local/bin:/usr/bin:/bin",
+                      env={"LANG": args.lang, "LC_ALL": args.lang, "QT_QPA_PLATFORM": "xcb"})
+    desktop.start()
+    if args.a11y:
+        desktop.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    return desktop
 
 
 def probe(args, session, binary, reference, save=False):
@@ -204,7 +109,7 @@ def main():
                              "cmake --preset bench && cmake --build --preset bench")
 
     tmp = tempfile.mkdtemp(prefix="jiajian-startup-")
-    session = Session(args, tmp)
+    session = start_session(args)
     try:
         load_before = os.getloadavg()
         names = {"program": args.program, "floor": args.floor}
