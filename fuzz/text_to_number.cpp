@@ -86,11 +86,9 @@ std::string_view ExponentOf(std::string_view number, const Decimal& d) {
     return d.hasExponent ? number.substr(number.find_first_of("eE")) : std::string_view{};
 }
 
-// How many zeros to put around the digits: mostly a few, now and then enough
-// to carry the digits past the 800 that TextToNumber keeps. Long texts cost
-// the fuzzer most of its time, so they come rarely enough that short ones
-// still make up most of what is checked.
-std::size_t Zeros(Choices& choose) { return choose.OneIn(16) ? choose.Below(1200) : choose.Below(12); }
+// How many zeros to put on either side of the digits: in half the numbers
+// enough to carry the digits past the 800 that TextToNumber keeps.
+std::size_t Zeros(Choices& choose) { return choose.OneIn(2) ? choose.Below(1200) : choose.Below(12); }
 
 // Zeros in front of the first digit and after the last one (behind a point).
 std::string Padded(std::string_view number, const Decimal& d, Choices& choose) {
@@ -153,10 +151,9 @@ void CheckDecimal(std::string_view number, const Decimal& d, Choices& choose) {
     default: {
         // Mostly a few places; now and then far enough that the written
         // exponent and the digits' own shift each leave a double's range
-        // (texts of about 100 kB, milliseconds each under the sanitizers, so
-        // rare enough to take a small share of the time).
-        const auto places = choose.OneIn(256) ? static_cast<std::int64_t>(100'000 + choose.Below(2'000))
-                                             : static_cast<std::int64_t>(choose.Below(80));
+        // (texts of about 100 kB: milliseconds each under the sanitizers).
+        const auto places = choose.OneIn(64) ? static_cast<std::int64_t>(100'000 + choose.Below(2'000))
+                                            : static_cast<std::int64_t>(choose.Below(80));
         const std::int64_t shift = choose.OneIn(2) ? places : -places;
         ExpectSame(Shifted(number, d, shift), value, "moving the point against the exponent", number);
         break;
