@@ -66,8 +66,11 @@ LABEL_POSITIONS = {"Label1": (104, 104), "Label7": (16, 192), "Label8": (24, 152
 TAB_ORDER = ["Text1", "Command1", "Text2", "Text3", "Command2", "Command3", "Text1"]
 
 DEBIAN_PYTHON = "/usr/bin/python3"
-# Qt's double-click interval where no XSETTINGS manager says otherwise.
+# Qt's double-click interval where no XSETTINGS manager says otherwise, and
+# how long after a window appears it takes no mouse press on its controls:
+# that interval and an allowance for a second click delivered late.
 DOUBLE_CLICK_INTERVAL = 0.4
+CLICK_GUARD = DOUBLE_CLICK_INTERVAL * 1.25
 WAIT = 10.0        # for anything the program does in answer to a key or a click
 START_WAIT = 30.0  # for the first window, while the accessibility bus starts too
 
@@ -171,7 +174,7 @@ class Program:
         """One deliberate click, as a pupil makes it: after the double-click
         interval, in which a window that has just appeared or become active
         takes no mouse press on its controls."""
-        time.sleep(DOUBLE_CLICK_INTERVAL + 0.1)
+        time.sleep(CLICK_GUARD + 0.1)
         self.desktop.click(*node.centre())
 
 
@@ -444,7 +447,66 @@ def close_about_window(program, screenshots):
     print(f"  the program ended with status {status}")
 
 
-CASES = {case.__name__: case for case in (practice_round_trip, quit_without_problem, close_about_window)}
+def double_click(program, node, gap_ms):
+    """A child's double click on a button: the pointer on it once the window
+    takes clicks, then two clicks gap_ms apart."""
+    time.sleep(CLICK_GUARD + 0.1)
+    program.desktop.move_pointer(*node.centre())
+    program.desktop.run(["xdotool", "click", "--repeat", "2", "--delay", str(gap_ms), "1"])
+
+
+def still_open(program, title, what):
+    """The window stays, alone and active, for longer than a click takes to act."""
+    time.sleep(CLICK_GUARD + 0.3)
+    if program.proc.poll() is not None:
+        raise Failure(f"{what} ended the program (status {program.proc.returncode})")
+    window = program.wait_active(title)
+    check_window_placement(window, title)
+    return window
+
+
+def double_click_on_continue(program, gap_ms):
+    """A double click on 继续: the second click lands on 退出 of the practice
+    window beneath the pointer and must not end the program; an ordinary click
+    there afterwards still does (no problem set)."""
+    open_about(program)
+    double_click(program, program.poll("继续", lambda: program.accessible_window(ABOUT).find("button", "继续")),
+                 gap_ms)
+    still_open(program, PRACTICE, f"a double click on 继续 ({gap_ms} ms)")
+    program.click(practice_now(program)["Command3"])
+    status, seen = exit_and_windows_seen(program, "the program to end after one click on 退出")
+    if RESULTS in seen or status != 0:
+        raise Failure(f"one click on 退出 with no problem set: status {status}, windows seen {sorted(seen)}")
+
+
+def double_click_on_quit(program, gap_ms):
+    """A double click on 退出 after a problem: the second click lands on 退出 of
+    the results window and must not end the run before the report is seen;
+    an ordinary click there afterwards ends it."""
+    open_about(program)
+    continue_to_practice(program, "space")
+    set_problem(program, 1)
+    double_click(program, practice_now(program)["Command3"], gap_ms)
+    still_open(program, RESULTS, f"a double click on 退出 ({gap_ms} ms)")
+    wait_for_report(program, "one report", lambda got: got[2:6] == report_lines(1, 0, 1, 0)[2:6])
+    program.click(program.poll("退出 on the results window",
+                               lambda: program.accessible_window(RESULTS).find("button", "退出")))
+    status = program.wait_for_exit("the program to end after one click on the results window's 退出")
+    if status != 0:
+        raise Failure(f"the program ended with status {status} after 退出 on the results window")
+
+
+def with_gap(case, gap_ms):
+    def run(program, screenshots):
+        case(program, gap_ms)
+    run.__name__ = f"{case.__name__}_{gap_ms}ms"
+    run.__doc__ = case.__doc__
+    return run
+
+
+CASES = {case.__name__: case for case in (
+    practice_round_trip, quit_without_problem, close_about_window,
+    *(with_gap(case, gap) for case in (double_click_on_continue, double_click_on_quit) for gap in (60, 400)))}
 
 
 # --- screenshots -------------------------------------------------------------

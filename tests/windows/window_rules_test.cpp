@@ -41,6 +41,7 @@ private:
 };
 
 constexpr int kInterval = 300;
+constexpr int kSlack = kInterval / 4;  // the guard's allowance for a late second click
 
 long ResidentKilobytes() {
     std::ifstream statm("/proc/self/statm");
@@ -88,7 +89,7 @@ void WindowRulesTest::secondClickOfADoubleClickPressesNothing() {
     QPushButton* next = sf.Command3;  // 退出: ends the program with no problem set
     if (problemSet) {
         QVERIFY(ShowActive(sf));
-        QTest::qWait(kInterval + 50);
+        QTest::qWait(kInterval + kSlack + 50);
         QTest::mouseClick(sf.Command1, Qt::LeftButton);
         QTest::mouseClick(sf.Command3, Qt::LeftButton);  // opens cj over SF
         QVERIFY(sf.results());
@@ -103,7 +104,7 @@ void WindowRulesTest::secondClickOfADoubleClickPressesNothing() {
     QTest::mouseDClick(next, Qt::LeftButton);
     QVERIFY(guarded && guarded->isVisible());
 
-    QTest::qWait(kInterval + 50);
+    QTest::qWait(kInterval + kSlack + 50);
     QCOMPARE(RunProgram([&] { QTest::mouseClick(next, Qt::LeftButton); }), 0);
     QVERIFY(!sf.isVisible());
 }

@@ -199,9 +199,12 @@ protected:
     }
 
 private:
+    // The double-click interval counts between the two presses; the window
+    // appears a little after the first, and a busy desktop may hand over the
+    // second a little late, so the guard lasts a quarter longer.
     bool JustAppeared() const {
-        return m_appeared.isValid() &&
-               m_appeared.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        return m_appeared.isValid() && m_appeared.elapsed() < interval + interval / 4;
     }
 
     QWidget* m_window;
