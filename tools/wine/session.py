@@ -18,7 +18,8 @@ kept, with no display.
 The environment a command gets: WINEPREFIX, WINEDEBUG=-all, WINEARCH,
 WINEDLLOVERRIDES (no Mono or Gecko prompts), DISPLAY, LANG=C.UTF-8,
 JIAJIAN_WINE (the wine loader), JIAJIAN_WINESERVER and JIAJIAN_WINE_STATE.
-JIAJIAN_WINE_DISPLAY=:N uses that X display instead of starting Xvfb.
+The display comes from tests/e2e/desktop.py (JIAJIAN_X_DISPLAYS=FIRST-LAST
+limits the display numbers it tries).
 """
 
 import argparse
@@ -26,9 +27,7 @@ import fcntl
 import json
 import os
 import pathlib
-import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -150,106 +149,29 @@ def check_fonts(probe, env, log):
 
 
 # --- the private display ------------------------------------------------------
-# Kept in these two functions so that they can hand over to the shared
-# desktop helper of the end-to-end tests.
+# The end-to-end tests' desktop helper starts it (Xvfb on a display it picks
+# through -displayfd, or one of JIAJIAN_X_DISPLAYS; openbox) and ends exactly
+# what it started.
 
-OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <placement><policy>Smart</policy></placement>
-  <desktops><number>1</number></desktops>
-</openbox_config>
-"""
+DESKTOP = pathlib.Path(__file__).resolve().parents[2] / "tests" / "e2e" / "desktop.py"
 
 
 def start_display(workdir):
-    """Xvfb on a free display (it picks one and says which through -displayfd)
-    and openbox on it. Returns the display and the PIDs started."""
-    override = os.environ.get("JIAJIAN_WINE_DISPLAY")
-    if override:
-        return override, []
-    for tool in ("Xvfb", "openbox", "xprop"):
-        if not shutil.which(tool, path=PATH):
-            raise SessionError(f"{tool} not found (install the packages in tools/packages.txt)")
-    read_end, write_end = os.pipe()
-    with open(workdir / "xvfb.log", "ab") as log:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                 "-noreset", "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, pass_fds=(write_end,), start_new_session=True,
-                                env={"PATH": PATH})
-    os.close(write_end)
-    answer = b""
-    deadline = time.monotonic() + 20
-    while xvfb.poll() is None and time.monotonic() < deadline and not answer.endswith(b"\n"):
-        if select.select([read_end], [], [], 0.2)[0]:
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                break
-            answer += chunk
-    os.close(read_end)
-    if not answer.strip().isdigit():
-        end_pids([xvfb.pid])
-        raise SessionError(f"Xvfb did not start; see {workdir / 'xvfb.log'}")
-    display = f":{answer.strip().decode()}"
-    pids = [xvfb.pid]
-    config = workdir / "openbox-rc.xml"
-    config.write_text(OPENBOX_CONFIG, encoding="utf-8")
-    env = {"PATH": PATH, "DISPLAY": display, "HOME": str(workdir / "home"), "LANG": "C.UTF-8"}
-    with open(workdir / "openbox.log", "ab") as log:
-        openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(config)], env=env,
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
-    pids.append(openbox.pid)
-    deadline = time.monotonic() + 20
-    while True:
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
-                             check=False).stdout
-        if b"window id #" in out:
-            return display, pids
-        if time.monotonic() > deadline or openbox.poll() is not None:
-            end_pids(pids)
-            raise SessionError(f"openbox did not manage {display}; see {workdir / 'openbox.log'}")
-        time.sleep(0.05)
+    """Returns the display and the helper's state file."""
+    state = workdir / "desktop.json"
+    with open(workdir / "desktop.log", "ab") as log:
+        code = subprocess.run([sys.executable, str(DESKTOP), "start", str(state), "--window-manager", "openbox"],
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, check=False,
+                              timeout=120).returncode
+    if code != 0:
+        raise SessionError(f"the desktop did not start; see {workdir / 'desktop.log'}")
+    return json.loads(state.read_text(encoding="utf-8"))["display"], str(state)
 
 
-def stop_display(pids):
-    end_pids(pids)
-
-
-def start_time(pid):
-    try:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-            return stat.read().rpartition(")")[2].split()[19]
-    except OSError:
-        return None
-
-
-def end_pids(pids, grace=5.0):
-    """TERM, then KILL, for exactly these PIDs."""
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        for pid in pids:
-            try:
-                os.kill(pid, sig)
-            except ProcessLookupError:
-                pass
-        deadline = time.monotonic() + grace
-        while time.monotonic() < deadline:
-            alive = [pid for pid in pids if _alive(pid)]
-            if not alive:
-                return
-            time.sleep(0.05)
-
-
-def _alive(pid):
-    try:
-        os.waitpid(pid, os.WNOHANG)
-    except ChildProcessError:
-        pass
-    try:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-            return stat.read().rpartition(")")[2].split()[0] != "Z"
-    except OSError:
-        return False
+def stop_display(state):
+    if state and os.path.exists(state):
+        subprocess.run([sys.executable, str(DESKTOP), "stop", state], stdin=subprocess.DEVNULL, check=False,
+                       timeout=120)
 
 
 # --- commands -------------------------------------------------------------------
@@ -275,8 +197,7 @@ def stop(state):
     prefix = pathlib.Path(env["WINEPREFIX"])
     if prefix.exists():
         quiet([env["JIAJIAN_WINESERVER"], "--kill"], env, state / "wine.log", timeout=60)
-    # Only PIDs that are still the processes we started.
-    stop_display([pid for pid, started in session["pids"] if start_time(pid) == started])
+    stop_display(session.get("desktop"))
     shutil.rmtree(prefix, ignore_errors=True)
     session_file(state).unlink(missing_ok=True)
 
@@ -292,8 +213,8 @@ def start(state, probe):
     log = state / "wine.log"
     log.write_bytes(b"")
     began = time.monotonic()
-    display, pids = start_display(state)
-    session = {"pids": [[pid, start_time(pid)] for pid in pids]}
+    display, desktop = start_display(state)
+    session = {"desktop": desktop}
     env = wine_env(state / "prefix", wine, wineserver, display, state)
     session["env"] = env
     # Written first, so that a failure below is still cleaned up by stop.
