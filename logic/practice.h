@@ -16,7 +16,7 @@ namespace jiajian {
 
 class RandomSource;
 
-// Everything one run knows about the drill. The seven fields are the practice
+// Everything one run knows about the drill. The eight fields are the practice
 // window's public state, in their order of declaration.
 struct PracticeState {
     Value a;   // first number of the current problem: whole, 0..20, never below b
