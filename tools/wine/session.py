@@ -17,7 +17,9 @@ kept, with no display.
 
 The environment a command gets: WINEPREFIX, WINEDEBUG=-all, WINEARCH,
 WINEDLLOVERRIDES (no Mono or Gecko prompts), DISPLAY, LANG=C.UTF-8,
-JIAJIAN_WINE (the wine loader), JIAJIAN_WINESERVER and JIAJIAN_WINE_STATE.
+JIAJIAN_WINE (the wine loader), JIAJIAN_WINESERVER, JIAJIAN_WINE_STATE and
+JIAJIAN_DESKTOP_STATE (the desktop's state file, for tests/e2e/desktop.py's
+Desktop.attach).
 The display comes from tests/e2e/desktop.py (JIAJIAN_X_DISPLAYS=FIRST-LAST
 limits the display numbers it tries).
 """
@@ -216,6 +218,8 @@ def start(state, probe):
     display, desktop = start_display(state)
     session = {"desktop": desktop}
     env = wine_env(state / "prefix", wine, wineserver, display, state)
+    # For desktop.py's Desktop.attach(): windows, pictures and input.
+    env["JIAJIAN_DESKTOP_STATE"] = desktop
     session["env"] = env
     # Written first, so that a failure below is still cleaned up by stop.
     session_file(state).write_text(json.dumps(session, indent=1), encoding="utf-8")

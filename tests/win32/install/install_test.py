@@ -17,6 +17,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "e2e"))
+import desktop as shared_desktop  # noqa: E402  (the session's display: windows and input)
+
 UNINSTALL_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\jiajian"
 failures = []
 
@@ -71,33 +74,6 @@ def windows_path(prefix, path):
     return "C:\\" + "\\".join(relative.parts)
 
 
-def client_windows():
-    out = subprocess.run(["xprop", "-root", "-notype", "_NET_CLIENT_LIST"], capture_output=True, text=True,
-                         check=False).stdout
-    return [int(word, 16) for word in re.findall(r"0x[0-9a-fA-F]+", out.partition("#")[2])]
-
-
-def active_window():
-    out = subprocess.run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True,
-                         check=False).stdout
-    ids = re.findall(r"0x[0-9a-fA-F]+", out)
-    return int(ids[0], 16) if ids else 0
-
-
-def window_named(name):
-    """A viewable, managed top-level window with that title, or None."""
-    for wid in client_windows():
-        props = subprocess.run(["xprop", "-id", str(wid), "-notype", "_NET_WM_NAME"], capture_output=True,
-                               check=False).stdout.decode("utf-8", errors="replace")
-        title = props.partition(" = ")[2].strip().strip('"')
-        if title == name:
-            info = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True, text=True,
-                                  check=False).stdout
-            if "IsViewable" in info:
-                return wid
-    return None
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--setup", required=True, help="jiajian-<version>-setup.exe")
@@ -107,14 +83,11 @@ def main():
     parser.add_argument("--publisher", required=True)
     parser.add_argument("--work-dir", required=True)
     args = parser.parse_args()
-    for tool in ("xprop", "xwininfo", "xdotool"):
-        if not shutil.which(tool):
-            print(f"FAIL: {tool} not found (install the packages in tools/packages.txt)")
-            return 1
-    for name in ("JIAJIAN_WINE", "WINEPREFIX", "DISPLAY"):
+    for name in ("JIAJIAN_WINE", "WINEPREFIX", "DISPLAY", "JIAJIAN_DESKTOP_STATE"):
         if name not in os.environ:
             print(f"FAIL: {name} is not set: run this inside the Wine session (cmake/wine.cmake)")
             return 1
+    screen = shared_desktop.Desktop.attach(os.environ["JIAJIAN_DESKTOP_STATE"])
     prefix = pathlib.Path(os.environ["WINEPREFIX"])
     work = pathlib.Path(args.work_dir)
     shutil.rmtree(work, ignore_errors=True)
@@ -172,20 +145,21 @@ def main():
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
     try:
         started = time.monotonic()
-        wid = poll("the installed program's window 关于", lambda: window_named("关于"), timeout=60)
+        wid = screen.find_window("关于", timeout=60)["id"]
         print(f"window 关于 ({wid:#x}) shown {time.monotonic() - started:.1f} s after the start")
         # Closed as a user closes it, with Alt+F4 (which Wine turns into the
         # close box's command): that ends the program.
-        subprocess.run(["xdotool", "windowactivate", str(wid)], capture_output=True, check=False)
-        poll("关于 to become the active window", lambda: active_window() == wid, timeout=10)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+F4"], check=True)
+        screen.activate(wid)
+        shared_desktop.poll("关于 to become the active window", screen.active_window,
+                            check=lambda active: active == wid, timeout=10)
+        screen.key("alt+F4")
         try:
             code = running.wait(timeout=30)
             if code != 0:
                 fail(f"the program exited {code} when its window 关于 was closed")
         except subprocess.TimeoutExpired:
             fail("the program did not end within 30 s of closing its window 关于")
-    except Failure as error:
+    except (Failure, shared_desktop.Failure) as error:
         fail(str(error))
     finally:
         if running.poll() is None:
