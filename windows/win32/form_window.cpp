@@ -410,6 +410,18 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         if (!m_form.movable && (wParam & 0xFFF0) == SC_MOVE) return 0;
         break;
+    case WM_WINDOWPOSCHANGING:
+        // A window that cannot be moved stays at its place, also when a
+        // window manager moves it (Wine under X) or its border is dragged.
+        if (!m_form.movable) {
+            auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+            if (!(position->flags & SWP_NOMOVE)) {
+                const RECT frame = PlacedFrame();
+                position->x = frame.left;
+                position->y = frame.top;
+            }
+        }
+        break;
     case WM_DPICHANGED: {
         m_dpi = HIWORD(wParam);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);

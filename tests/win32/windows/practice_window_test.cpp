@@ -1,0 +1,232 @@
+// The practice window driven as a pupil drives it: buttons pressed by
+// BM_CLICK, by the keyboard and by the mouse (after the double-click
+// interval), texts typed and pasted, and what it shows read back.
+
+#include "practice_window.h"
+#include "report.h"
+#include "results_window.h"
+#include "text.h"
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace jiajian::win32 {
+namespace {
+
+using namespace testing;
+
+constexpr forms::Rgb kFeedbackRed{255, 0, 0};
+
+class Practice : public ::testing::Test {
+protected:
+    // Problems 9 + 4, then 20 - 0, then 5 + 2.
+    std::unique_ptr<Program> program =
+        ScriptedProgram({DrawOf(9), DrawOf(4), 0.1f, DrawOf(20), DrawOf(0), 0.9f, DrawOf(5), DrawOf(2), 0.2f});
+    SF* sf = nullptr;
+
+    void SetUp() override {
+        sf = &program->OpenPractice();
+        Settle(*program);
+    }
+    void Click(HWND button) {
+        SendMessageW(button, BM_CLICK, 0, 0);
+        Settle(*program, 30);
+    }
+    void Type(HWND box, const wchar_t* text) { SetWindowTextW(box, text); }
+    long long Problems() const { return static_cast<long long>(program->state.cz.toDouble()); }
+};
+
+TEST_F(Practice, aProblemIsShownAndJudgedWithTheFocusInTheAnswerBox) {
+    EXPECT_EQ(GetFocus(), sf->Text1);
+    Click(sf->Command1);
+    EXPECT_EQ(WindowText(sf->Text1), L"9");
+    EXPECT_EQ(WindowText(sf->Text2), L"4");
+    EXPECT_EQ(WindowText(sf->Label1), L"+");
+    EXPECT_EQ(WindowText(sf->Label8), L"第 1题");
+    EXPECT_EQ(GetFocus(), sf->Text3);
+
+    Type(sf->Text3, L"12");
+    Click(sf->Command2);
+    EXPECT_EQ(sf->Text(ViewText::Feedback), std::string(kEncouragement));
+    EXPECT_EQ(WindowText(sf->Text3), L"");
+    EXPECT_EQ(GetFocus(), sf->Text3);
+
+    Type(sf->Text3, L"13");
+    Click(sf->Command2);
+    EXPECT_EQ(sf->Text(ViewText::Feedback), std::string(kPraise));
+    EXPECT_EQ(program->state.c1, 1);
+}
+
+TEST_F(Practice, theFeedbackLabelGrowsWithItsTextAndShrinksBackWhenEmptied) {
+    const forms::PixelRect row = forms::ToPixels(forms::Practice().find("Label7")->rect, sf->Dpi());
+    Click(sf->Command1);
+    Type(sf->Text3, L"13");
+    Click(sf->Command2);
+    RECT grown = RectInParent(sf->Label7);
+    EXPECT_GT(grown.right - grown.left, row.width * 5);
+    // As wide and as high as the caption needs in the label's own font.
+    HDC dc = GetDC(sf->Label7);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(sf->Label7, WM_GETFONT, 0, 0)));
+    const std::wstring caption = WindowText(sf->Label7);
+    SIZE needed{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &needed);
+    SelectObject(dc, old);
+    ReleaseDC(sf->Label7, dc);
+    EXPECT_EQ(grown.right - grown.left, needed.cx);
+    EXPECT_EQ(grown.bottom - grown.top, needed.cy);
+    EXPECT_GT(Capture(*program, sf->hwnd()).Count(grown, kFeedbackRed, 48), 0);
+
+    Click(sf->Command1);
+    EXPECT_EQ(WindowText(sf->Label7), L"");
+    const RECT shrunk = RectInParent(sf->Label7);
+    EXPECT_EQ(shrunk.right - shrunk.left, row.width);
+    EXPECT_EQ(shrunk.bottom - shrunk.top, row.height);
+    // A transparent label does not erase its old text: the window beneath
+    // it has to be painted again, so no red of the old feedback is left.
+    const Picture emptied = Capture(*program, sf->hwnd());
+    EXPECT_EQ(emptied.Count(grown, kFeedbackRed, 48), 0);
+    EXPECT_GT(emptied.Count(grown, forms::Practice().background), (grown.right - grown.left) * (grown.bottom - grown.top) * 9 / 10);
+}
+
+TEST_F(Practice, theSignLabelRepaintsCleanlyWhenItChanges) {
+    Click(sf->Command1);  // +
+    Click(sf->Command1);  // -
+    EXPECT_EQ(WindowText(sf->Label1), L"-");
+    const RECT sign = RectInParent(sf->Label1);
+    const Picture shot = Capture(*program, sf->hwnd());
+    // A "-" is one bar: no column of the "+" that was there stays dark
+    // above or below it.
+    int darkRows = 0;
+    for (int y = sign.top; y < sign.bottom; ++y) {
+        RECT line{sign.left, y, sign.right, y + 1};
+        if (shot.Count(line, forms::Rgb{0, 0, 0}, 96) > 0) ++darkRows;
+    }
+    EXPECT_GT(darkRows, 0);
+    EXPECT_LT(darkRows, (sign.bottom - sign.top) / 3);
+}
+
+TEST_F(Practice, spaceAndEnterPressOnlyTheFocusedButtonAndAHeldEnterPressesItOnce) {
+    SetFocus(sf->Command1);
+    PostKeyDown(sf->Command1, VK_SPACE);
+    PostKeyUp(sf->Command1, VK_SPACE);
+    Settle(*program, 50);
+    EXPECT_EQ(Problems(), 1);
+
+    SetFocus(sf->Command1);
+    PostKeyDown(sf->Command1, VK_RETURN);
+    PostKeyDown(sf->Command1, VK_RETURN, true);
+    PostKeyDown(sf->Command1, VK_RETURN, true);
+    PostKeyUp(sf->Command1, VK_RETURN);
+    Settle(*program, 50);
+    EXPECT_EQ(Problems(), 2);
+}
+
+TEST_F(Practice, enterAndEscapeInATextBoxPressNothing) {
+    Click(sf->Command1);
+    Type(sf->Text3, L"13");
+    for (HWND box : {sf->Text1, sf->Text2, sf->Text3}) {
+        SetFocus(box);
+        for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+            PostKeyDown(box, key);
+            PostKeyUp(box, key);
+        }
+    }
+    Settle(*program, 50);
+    EXPECT_EQ(Problems(), 1);
+    EXPECT_EQ(WindowText(sf->Label7), L"");
+    EXPECT_EQ(WindowText(sf->Text3), L"13");
+    EXPECT_EQ(program->Results(), nullptr);
+    EXPECT_FALSE(program->Ended());
+}
+
+TEST_F(Practice, mousePressesWaitForTheDoubleClickIntervalButKeysAndButtonClicksDoNot) {
+    // The second click of a double click on 继续 lands here at once.
+    PostClick(sf->Command3);
+    Settle(*program, 30);
+    EXPECT_FALSE(program->Ended());
+    PostClick(sf->Command1);
+    Settle(*program, 30);
+    EXPECT_EQ(Problems(), 0);
+
+    Click(sf->Command1);  // BM_CLICK, as a screen reader presses
+    EXPECT_EQ(Problems(), 1);
+
+    Sleep(GetDoubleClickTime() + 50);
+    PostClick(sf->Command1);
+    Settle(*program, 50);
+    EXPECT_EQ(Problems(), 2);
+
+    // Becoming active again starts the interval again.
+    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    PostClick(sf->Command1);
+    Settle(*program, 30);
+    EXPECT_EQ(Problems(), 2);
+}
+
+// Puts text on the clipboard and pastes it into the box.
+void Paste(HWND box, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto* target = static_cast<wchar_t*>(GlobalLock(memory));
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, target);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    SendMessageW(box, WM_PASTE, 0, 0);
+}
+
+// An edit control takes 30,000 characters unless told otherwise. (Wine's
+// edit control needs time that grows with the square of the length: 100,000
+// characters take seconds, so a megabyte cannot be pasted here in a test's
+// time; the limit itself is read back in the frame tests.)
+TEST_F(Practice, aPasteLongerThanTheSystemsDefaultLimitIsTakenWhole) {
+    Click(sf->Command1);  // 9 + 4
+    const std::wstring pasted = L"13a" + std::wstring(40'000, L'7');
+    Paste(sf->Text3, pasted);
+    EXPECT_EQ(GetWindowTextLengthW(sf->Text3), static_cast<int>(pasted.size()));
+    Click(sf->Command2);
+    EXPECT_EQ(sf->Text(ViewText::Feedback), std::string(kPraise)) << "judged by the leading number";
+}
+
+TEST_F(Practice, quitWithNoProblemSetEndsTheProgram) {
+    Click(sf->Command3);
+    EXPECT_TRUE(program->Ended());
+    EXPECT_EQ(program->Practice(), nullptr);
+}
+
+TEST_F(Practice, quitOpensTheResultsOverTheWindowAndAgainWritesAFurtherReport) {
+    Click(sf->Command1);
+    Click(sf->Command3);
+    cj* results = program->Results();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(GetActiveWindow(), results->hwnd());
+    EXPECT_EQ(program->Practice(), sf);
+    EXPECT_EQ(results->WrittenLines().size(), 8u);
+
+    SetActiveWindow(sf->hwnd());
+    Settle(*program, 30);
+    Click(sf->Command1);
+    Click(sf->Command3);
+    EXPECT_EQ(program->Results(), results);
+    EXPECT_EQ(results->WrittenLines().size(), 16u);
+    EXPECT_EQ(Narrow(results->WrittenLines()[8]), BuildReport(program->state.cz, program->state.c1).lines[0]);
+}
+
+TEST_F(Practice, quitBringsBackAMinimizedResultsWindow) {
+    Click(sf->Command1);
+    Click(sf->Command3);
+    cj* results = program->Results();
+    ASSERT_NE(results, nullptr);
+    ShowWindow(results->hwnd(), SW_MINIMIZE);
+    SetActiveWindow(sf->hwnd());
+    Settle(*program, 30);
+    const std::size_t before = results->WrittenLines().size();
+    Click(sf->Command3);
+    EXPECT_FALSE(IsIconic(results->hwnd()));
+    EXPECT_EQ(GetActiveWindow(), results->hwnd());
+    EXPECT_GT(results->WrittenLines().size(), before);
+}
+
+}  // namespace
+}  // namespace jiajian::win32
