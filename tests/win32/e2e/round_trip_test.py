@@ -1,0 +1,319 @@
+#!/usr/bin/python3
+"""The real jiajian.exe under Wine, on the Wine session's desktop (private
+Xvfb with openbox), driven with xdotool through a whole run:
+
+    关于: a double click on 继续 (the second click must not press 退出 of the
+    practice window, which opens where 继续 was) -> 出题 -> the right answer ->
+    确定 -> 出题 -> a wrong answer -> 确定 -> a double click on 退出 (the second
+    must not press 退出 of 成绩) -> the report -> 继续做题 -> 退出 -> 退出 ->
+    the program ends with exit status 0.
+
+The problem is read from the running program by readback.exe, a small
+program of the test's own that reads the controls' texts through the Win32
+API in the same Wine session (the shipped program has no test hooks). Each
+window is photographed into --screenshots and checked against the forms'
+tables as readback.exe prints them: the client area's place and size, the
+background, every label's colour in its rectangle, the text boxes, buttons
+and the texts shown.
+
+Run inside the Wine session (cmake/wine.cmake: jiajian_add_wine_test).
+"""
+
+import argparse
+import os
+import pathlib
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "e2e"))
+import desktop as shared_desktop  # noqa: E402  (the session's display: windows, pictures, input)
+
+CAPTIONS = {"about": "关于", "SF": "一百以内加减法练习", "cj": "成绩"}
+PRAISE = "您真棒!请继续出题"
+ENCOURAGEMENT = "没关系,请再试试!"
+# More than the desktop's double-click interval (Wine's default: 500 ms).
+AFTER_GUARD = 0.7
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print(f"FAIL: {message}", flush=True)
+
+
+def wine(*argv, timeout=60):
+    return subprocess.run([os.environ["JIAJIAN_WINE"], *argv], stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=timeout)
+
+
+class Readback:
+    def __init__(self, exe):
+        self.exe = exe
+
+    def forms(self):
+        out = wine(self.exe, "forms")
+        if out.returncode != 0:
+            raise shared_desktop.Failure(f"readback.exe forms exited {out.returncode}")
+        windows, controls = {}, {}
+        for line in out.stdout.decode("utf-8").splitlines():
+            parts = line.split("\t")
+            if parts[0] == "window":
+                windows[parts[1]] = {"caption": parts[2], "background": tuple(map(int, parts[3].split(",")))}
+                controls[parts[1]] = []
+            elif parts[0] == "control":
+                colour = None if parts[5] == "-" else tuple(map(int, parts[5].split(",")))
+                controls[parts[1]].append({"name": parts[2], "kind": parts[3],
+                                           "rect": tuple(map(int, parts[4].split(","))), "colour": colour,
+                                           "text": parts[6] if len(parts) > 6 else ""})
+        return windows, controls
+
+    def read(self, window):
+        """The window's client area on the screen and its controls' texts; None while it is not open."""
+        out = wine(self.exe, "read", window)
+        if out.returncode == 2:
+            return None
+        if out.returncode != 0:
+            raise shared_desktop.Failure(f"readback.exe read {window} exited {out.returncode}")
+        texts, report = {}, []
+        for line in out.stdout.decode("utf-8").splitlines():
+            name, _, text = line.partition("\t")
+            if name == "client":
+                texts["client"] = tuple(map(int, text.split(",")))
+            elif name == "Report":
+                report.append(text)
+            else:
+                texts[name] = text
+        texts["Report"] = report
+        return texts
+
+    def wait(self, window, check, what, timeout=20):
+        def probe():
+            texts = self.read(window)
+            if texts is None:
+                raise shared_desktop.NotYet(f"{window} is not open")
+            return texts
+        return shared_desktop.poll(what, probe, check=check, timeout=timeout, interval=0.1)
+
+
+def decode_png(data):
+    """Pixels of the desktop helper's own PNGs (8-bit RGB, every row unfiltered)."""
+    width, height = struct.unpack(">II", data[16:24])
+    at, idat = 8, b""
+    while at < len(data):
+        length, = struct.unpack(">I", data[at:at + 4])
+        if data[at + 4:at + 8] == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3 + 1
+    rows = []
+    for y in range(height):
+        row = raw[y * stride:(y + 1) * stride]
+        if row[0] != 0:
+            raise ValueError("unexpected PNG filter")
+        rows.append(row[1:])
+    return width, height, rows
+
+
+class Shot:
+    def __init__(self, png):
+        self.width, self.height, self.rows = decode_png(png)
+
+    def pixel(self, x, y):
+        row = self.rows[y]
+        return tuple(row[3 * x:3 * x + 3])
+
+    def count(self, rect, test):
+        x0, y0, w, h = rect
+        n = 0
+        for y in range(max(y0, 0), min(y0 + h, self.height)):
+            for x in range(max(x0, 0), min(x0 + w, self.width)):
+                if test(self.pixel(x, y)):
+                    n += 1
+        return n
+
+
+def near(colour, tolerance):
+    return lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, colour))
+
+
+def check_layout(window, shot, form, controls, texts):
+    """The picture shows the form: background, label colours, boxes, buttons and the texts."""
+    background = form["background"]
+    area = (0, 0, shot.width, shot.height)
+    if window == "cj":
+        # The sky covers the whole client area: blue over white, no grey.
+        skyish = shot.count(area, lambda p: p[2] > p[0] + 20)
+        if skyish < shot.width * shot.height // 3:
+            fail(f"{window}: the sky shows in only {skyish} pixels")
+        if shot.count(area, near(background, 0)) > shot.width * shot.height // 20:
+            fail(f"{window}: the grey under the sky shows")
+    elif shot.count(area, near(background, 0)) < shot.width * shot.height // 2:
+        fail(f"{window}: the background {background} fills less than half the window")
+    for control in controls:
+        name, rect, shown = control["name"], control["rect"], texts.get(control["name"])
+        if shown is None:
+            fail(f"{window}: no control {name} at its place {rect[:2]}")
+            continue
+        x, y, w, h = rect
+        inner = (x + 3, y + 3, w - 6, h - 6)
+        if control["kind"] == "label":
+            if not shown.strip():
+                continue
+            ink = control["colour"] or (0, 0, 0)
+            if shot.count(rect, near(ink, 60)) == 0:
+                fail(f"{window}: {name} ({shown!r}) shows no pixel of its colour {ink}")
+        elif control["kind"] == "textbox":
+            if shot.count(inner, near((255, 255, 255), 0)) < inner[2] * inner[3] // 2:
+                fail(f"{window}: the text box {name} is not white inside")
+            if shown and shot.count(inner, near(control["colour"] or (0, 0, 0), 60)) == 0:
+                fail(f"{window}: {name} shows {shown!r} but no pixel of its colour {control['colour']}")
+        elif control["kind"] == "button":
+            if shot.count(inner, near(background, 0)) > inner[2] * inner[3] // 4:
+                fail(f"{window}: the button {name} does not show its face")
+            if shot.count(inner, near((0, 0, 0), 90)) == 0:
+                fail(f"{window}: the button {name} shows no caption")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--readback", required=True)
+    parser.add_argument("--screenshots", required=True)
+    args = parser.parse_args()
+    for name in ("JIAJIAN_WINE", "WINEPREFIX", "DISPLAY", "JIAJIAN_DESKTOP_STATE"):
+        if name not in os.environ:
+            print(f"FAIL: {name} is not set: run this inside the Wine session (cmake/wine.cmake)")
+            return 1
+    screen = shared_desktop.Desktop.attach(os.environ["JIAJIAN_DESKTOP_STATE"])
+    readback = Readback(args.readback)
+    forms, tables = readback.forms()
+    shots = pathlib.Path(args.screenshots)
+    shots.mkdir(parents=True, exist_ok=True)
+
+    def window_on_screen(window):
+        found = screen.find_window(CAPTIONS[window], timeout=30)
+        texts = readback.wait(window, lambda t: "client" in t, f"{window} to be readable")
+        want = (99, 90, 428, 315)
+        if texts["client"] != want:
+            fail(f"{window}: client area {texts['client']}, want {want}")
+        if tuple(found["geometry"]) != texts["client"]:
+            fail(f"{window}: the X window {found['geometry']} is not the client area {texts['client']}")
+        shared_desktop.poll(f"{window} to become the active window", screen.active_window,
+                            check=lambda active: active == found["id"], timeout=10)
+        return found, texts
+
+    def photograph(window, name):
+        # No tip over the picture: the pointer goes off the window first.
+        screen.move_pointer_away()
+        time.sleep(0.3)
+        texts = readback.read(window)
+        png = screen.screenshot(texts["client"])
+        (shots / f"{name}.png").write_bytes(png)
+        check_layout(window, Shot(png), forms[window], tables[window], texts)
+        return texts
+
+    def centre(window, control):
+        x, y, w, h = next(c["rect"] for c in tables[window] if c["name"] == control)
+        return 99 + x + w // 2, 90 + y + h // 2
+
+    def double_click(window, control, delay_ms):
+        screen.move_pointer(*centre(window, control))
+        screen.run(["xdotool", "click", "--repeat", "2", "--delay", str(delay_ms), "1"])
+
+    def click(window, control):
+        screen.click(*centre(window, control))
+
+    log = open(shots / "jiajian.log", "wb")
+    program = subprocess.Popen([os.environ["JIAJIAN_WINE"], args.exe], stdin=subprocess.DEVNULL, stdout=log,
+                               stderr=subprocess.STDOUT)
+    try:
+        found = screen.find_window(CAPTIONS["about"], timeout=60)
+        # openbox does not focus a program's first window by itself.
+        screen.activate(found["id"])
+        window_on_screen("about")
+        if "_NET_WM_STATE_SKIP_TASKBAR" not in screen.window(found["id"])["state"]:
+            fail("about has a taskbar button")
+        photograph("about", "about")
+        time.sleep(AFTER_GUARD)
+        double_click("about", "Command1", 60)
+        window_on_screen("SF")
+        time.sleep(AFTER_GUARD)
+        if program.poll() is not None or readback.read("about") is not None:
+            fail("a double click on 继续 did not leave just the practice window open")
+        photograph("SF", "practice-empty")
+
+        # A right answer, read off the window by readback.exe.
+        click("SF", "Command1")
+        texts = readback.wait("SF", lambda t: t.get("Label8", "").strip() == "第 1题", "the first problem")
+        a, b, sign = int(texts["Text1"]), int(texts["Text2"]), texts["Label1"]
+        right = a + b if sign == "+" else a - b
+        screen.type(str(right))
+        click("SF", "Command2")
+        readback.wait("SF", lambda t: t.get("Label7") == PRAISE, "the praise for the right answer")
+        photograph("SF", "practice")
+
+        # A wrong answer to the next problem.
+        click("SF", "Command1")
+        texts = readback.wait("SF", lambda t: t.get("Label8", "").strip() == "第 2题", "the second problem")
+        a, b, sign = int(texts["Text1"]), int(texts["Text2"]), texts["Label1"]
+        screen.type(str((a + b if sign == "+" else a - b) + 1))
+        click("SF", "Command2")
+        readback.wait("SF", lambda t: t.get("Label7") == ENCOURAGEMENT and t.get("Text3") == "",
+                      "the encouragement for the wrong answer")
+
+        # 退出 with a double click: the second click must not press 成绩's 退出.
+        double_click("SF", "Command3", 400)
+        window_on_screen("cj")
+        time.sleep(AFTER_GUARD)
+        if program.poll() is not None:
+            fail(f"a double click on 退出 ended the program (exit {program.returncode})")
+            return 1
+        texts = photograph("cj", "results")
+        lines = texts["Report"]
+        for want in ("  总计:  2", "  正确:  1", "  错误:  1", "  得分:  50"):
+            if want not in lines:
+                fail(f"the report {lines} has no line {want!r}")
+        if texts.get("Label1") != "  请继续努力!":  # a score of 50
+            fail(f"the rating in 成绩 is {texts.get('Label1')!r}")
+
+        click("cj", "Command1")  # 继续做题
+        shared_desktop.poll("成绩 to close", lambda: readback.read("cj"), check=lambda t: t is None, timeout=20)
+        window_on_screen("SF")
+        texts = readback.read("SF")
+        if texts.get("Label7") != ENCOURAGEMENT or texts.get("Label8", "").strip() != "第 2题":
+            fail(f"the practice window did not come back as it was: {texts}")
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command3")  # 退出: the report again, of the whole run
+        window_on_screen("cj")
+        texts = readback.wait("cj", lambda t: len(t["Report"]) >= 8, "the second report")
+        time.sleep(AFTER_GUARD)
+        click("cj", "Command2")  # 退出
+        code = program.wait(timeout=30)
+        if code != 0:
+            fail(f"the program exited {code}, want 0")
+    except (shared_desktop.Failure, subprocess.TimeoutExpired) as error:
+        fail(str(error))
+    finally:
+        if program.poll() is None:
+            wine("taskkill", "/F", "/IM", "jiajian.exe")
+            try:
+                program.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        log.close()
+    print(f"screenshots in {shots}")
+    if failures:
+        print(f"{len(failures)} failure(s)")
+        return 1
+    print("PASS: a whole run under Wine")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
