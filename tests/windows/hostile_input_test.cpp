@@ -7,6 +7,7 @@
 #include "window_test_support.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <unistd.h>
 
@@ -29,11 +34,22 @@ int ResultOf(const SF& sf) {
     return sf.Label1->text() == QLatin1String("+") ? a + b : a - b;
 }
 
-long ResidentKilobytes() {
+// Memory the program holds on the heap, in KiB, after emptying Qt's pixmap
+// cache: every new window's palette gives the style's cached drawings new
+// keys, and that cache fills to its fixed limit (10 MiB) before it evicts.
+// Heap in use, not resident memory, so that how the allocator lays out the
+// windows' freed pictures does not count as growth.
+long HeldKilobytes() {
+    QPixmapCache::clear();
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+#else
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
 }
 
 }  // namespace
@@ -42,6 +58,10 @@ class HostileInputTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A results window outlives the practice window that opened it, as in the
+    // program; each test's own goes with the test.
+    void cleanup() { DeleteResultsWindows(); }
+
     void strangeAnswersAreJudgedByTheirLeadingNumber_data();
     void strangeAnswersAreJudgedByTheirLeadingNumber();
     void aPastedMegabyteIsKeptWholeAndJudged();
@@ -157,7 +177,7 @@ void HostileInputTest::aHundredThousandProblemsInARowStayWithinTwenty() {
 
 // A thousand visits to the results window and back: every closed results
 // window is freed (LeakSanitizer checks the rest in the sanitizer build) and
-// the resident memory stops growing.
+// the memory held stops growing.
 void HostileInputTest::openingAndClosingTheResultsWindowDoesNotGrow() {
     SF sf;
     QVERIFY(ShowActive(sf));
@@ -174,17 +194,17 @@ void HostileInputTest::openingAndClosingTheResultsWindowDoesNotGrow() {
         QVERIFY(!results || !results->isVisible());
         QTRY_VERIFY2(!results, "a closed results window is deleted");
         QVERIFY(QTest::qWaitForWindowActive(&sf));
-        if (cycle == 100) after100 = ResidentKilobytes();
+        if (cycle == 100) after100 = HeldKilobytes();
     }
-    const long after1000 = ResidentKilobytes();
+    const long after1000 = HeldKilobytes();
 #if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer keeps freed memory in quarantine, so resident memory
+    // AddressSanitizer keeps freed memory in quarantine, so the heap
     // grows by design there; its leak check stands in for this one.
     Q_UNUSED(after100);
     Q_UNUSED(after1000);
 #else
     QVERIFY2(after1000 - after100 <= 1024,
-             qPrintable(QString("resident memory grew by %1 KiB").arg(after1000 - after100)));
+             qPrintable(QString("the heap grew by %1 KiB").arg(after1000 - after100)));
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 #include "pointers.h"
+#include "results_window.h"
 
 #include <QApplication>
 #include <QStyleHints>
@@ -24,6 +25,12 @@ void PrepareApplication() {
     // appears; WindowRulesTest tests that on its own, and everywhere else a
     // click right after a window opens is meant as a click.
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+}
+
+void DeleteResultsWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<cj*>(window)) delete window;
+    }
 }
 
 bool ShowActive(QWidget& w) {

@@ -36,6 +36,10 @@ void PrepareApplication();
 inline const QString kPraiseText = QStringLiteral("您真棒!请继续出题");
 inline const QString kEncouragementText = QStringLiteral("没关系,请再试试!");
 
+// Deletes every results window still open. One outlives the practice window
+// that opened it, so a test that leaves one open must end it.
+void DeleteResultsWindows();
+
 // Shows the window, activates it and waits until it is the active window.
 bool ShowActive(QWidget& w);
 
