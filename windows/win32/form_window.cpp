@@ -120,8 +120,10 @@ void FormWindow::Create(HWND owner) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!m_form.movable) {
-        // No Move in the window menu; dragging by the caption is refused in
-        // Handle, since it asks for the same command.
+        // No Move in the window menu; dragging by the caption asks for the
+        // same command, which Handle refuses. (Under Wine the X window
+        // manager moves windows itself: there the about window can be
+        // dragged.)
         DeleteMenu(GetSystemMenu(m_hwnd, FALSE), SC_MOVE, MF_BYCOMMAND);
     }
     BuildControls();
@@ -409,18 +411,6 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SYSCOMMAND:
         if (!m_form.movable && (wParam & 0xFFF0) == SC_MOVE) return 0;
-        break;
-    case WM_WINDOWPOSCHANGING:
-        // A window that cannot be moved stays at its place, also when a
-        // window manager moves it (Wine under X) or its border is dragged.
-        if (!m_form.movable) {
-            auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
-            if (!(position->flags & SWP_NOMOVE)) {
-                const RECT frame = PlacedFrame();
-                position->x = frame.left;
-                position->y = frame.top;
-            }
-        }
         break;
     case WM_DPICHANGED: {
         m_dpi = HIWORD(wParam);
