@@ -273,6 +273,27 @@ TEST_P(Frame, eachTextBoxFollowsItsCaptionInZOrderSoScreenReadersNameIt) {
     }
 }
 
+TEST_P(Frame, aChangeOfDpiScalesTheControlsAndTheirFonts) {
+    constexpr int kDpi = 144;
+    RECT suggested{};
+    GetWindowRect(window->hwnd(), &suggested);
+    SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(kDpi, kDpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window->Dpi(), kDpi);
+    for (const forms::Control& row : form().controls) {
+        SCOPED_TRACE(std::string(row.name));
+        HWND control = window->Control(row.name, row.kind);
+        const forms::PixelRect p = forms::ToPixels(row.rect, kDpi);
+        const RECT r = RectInParent(control);
+        EXPECT_EQ(r.left, p.x);
+        EXPECT_EQ(r.top, p.y);
+        if (!row.autoSize) {
+            EXPECT_EQ(r.right - r.left, p.width);
+        }
+        const forms::Font wanted = row.font.face == forms::Face::WindowDefault ? forms::kWindowDefaultFont : row.font;
+        EXPECT_EQ(FontOf(control).lfHeight, -forms::PointsToPixels(wanted.points, kDpi));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, Frame, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
