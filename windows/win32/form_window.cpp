@@ -309,7 +309,15 @@ void FormWindow::MoveFocus(bool forward) {
     }
 }
 
-bool FormWindow::TakesMousePress(DWORD now) const { return now - m_appearedAt >= GetDoubleClickTime(); }
+DWORD FormWindow::GuardInterval() {
+    // The interval counts between the two presses; the window appears a
+    // little after the first, and a busy desktop may hand over the second a
+    // little late, so the guard lasts a quarter longer.
+    const DWORD interval = GetDoubleClickTime();
+    return interval + interval / 4;
+}
+
+bool FormWindow::TakesMousePress(DWORD now) const { return now - m_appearedAt >= GuardInterval(); }
 
 void FormWindow::Close() {
     if (m_hwnd) DestroyWindow(m_hwnd);

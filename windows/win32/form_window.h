@@ -70,6 +70,9 @@ public:
     // within a double-click interval of the window appearing or becoming
     // active.
     bool TakesMousePress(DWORD now) const;
+    // How long after appearing or becoming active a window takes no mouse
+    // press on its controls: a little more than the double-click interval.
+    static DWORD GuardInterval();
 
     // Closes the window, as its close box does.
     void Close();

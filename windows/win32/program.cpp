@@ -33,6 +33,10 @@ bool IsMousePress(UINT message) {
     }
 }
 
+bool IsMouseRelease(UINT message) {
+    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP || message == WM_XBUTTONUP;
+}
+
 bool IsDown(int key) { return GetKeyState(key) < 0; }
 
 // Makes a window in place and keeps it with the open ones.
@@ -170,7 +174,13 @@ bool Program::PreTranslate(MSG& message) {
         // The second click of a double click must not press a control of
         // the window that has just opened at the same place.
         FormWindow* window = FormOf(message.hwnd);
-        return window && message.hwnd != window->hwnd() && !window->TakesMousePress(GetTickCount());
+        m_swallowRelease = window && message.hwnd != window->hwnd() && !window->TakesMousePress(GetTickCount());
+        return m_swallowRelease;
+    }
+    if (IsMouseRelease(message.message) && m_swallowRelease) {
+        // The release that belongs to a refused press goes with it.
+        m_swallowRelease = false;
+        return FormOf(message.hwnd) != nullptr;
     }
     if (message.message != WM_KEYDOWN) return false;
     FormWindow* window = FormOf(message.hwnd);

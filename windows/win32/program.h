@@ -86,6 +86,7 @@ private:
     std::vector<std::unique_ptr<FormWindow>> m_open;
     std::vector<std::unique_ptr<FormWindow>> m_closed;  // freed once their last message is done
     bool m_ended = false;
+    bool m_swallowRelease = false;
 };
 
 }  // namespace jiajian::win32

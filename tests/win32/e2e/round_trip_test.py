@@ -34,8 +34,9 @@ import desktop as shared_desktop  # noqa: E402  (the session's display: windows,
 CAPTIONS = {"about": "关于", "SF": "一百以内加减法练习", "cj": "成绩"}
 PRAISE = "您真棒!请继续出题"
 ENCOURAGEMENT = "没关系,请再试试!"
-# More than the desktop's double-click interval (Wine's default: 500 ms).
-AFTER_GUARD = 0.7
+# More than the program's guard after a window appears: the desktop's
+# double-click interval (Wine's default: 500 ms) and a quarter.
+AFTER_GUARD = 0.8
 
 failures = []
 

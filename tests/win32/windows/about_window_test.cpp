@@ -60,7 +60,7 @@ TEST_F(About, spaceOnTheFocusedGoOnGoesOn) {
 }
 
 TEST_F(About, aDoubleClickOnGoOnLeavesThePracticeWindowOpen) {
-    Sleep(GetDoubleClickTime() + 50);
+    Sleep(FormWindow::GuardInterval() + 50);
     PostClick(window->Command1);
     ASSERT_TRUE(PumpUntil(*program, [&] { return program->Practice() != nullptr; }));
     // The second click lands on 退出, which lies where 继续 was.

@@ -151,7 +151,7 @@ TEST_F(Practice, mousePressesWaitForTheDoubleClickIntervalButKeysAndButtonClicks
     Click(sf->Command1);  // BM_CLICK, as a screen reader presses
     EXPECT_EQ(Problems(), 1);
 
-    Sleep(GetDoubleClickTime() + 50);
+    Sleep(FormWindow::GuardInterval() + 50);
     PostClick(sf->Command1);
     Settle(*program, 50);
     EXPECT_EQ(Problems(), 2);
