@@ -8,6 +8,9 @@ Xvfb with openbox), driven with xdotool through a whole run:
     must not press 退出 of 成绩) -> the report -> 继续做题 -> 退出 -> 退出 ->
     the program ends with exit status 0.
 
+Then a second, short run with the other speeds: a slow double click (400 ms)
+on 继续 and a quick one (60 ms) on 退出, each leaving the next window open.
+
 The problem is read from the running program by readback.exe, a small
 program of the test's own that reads the controls' texts through the Win32
 API in the same Wine session (the shipped program has no test hooks). Each
@@ -229,14 +232,15 @@ def main():
     def click(window, control):
         screen.click(*centre(window, control))
 
-    log = open(shots / "jiajian.log", "wb")
-    program = subprocess.Popen([os.environ["JIAJIAN_WINE"], args.exe], stdin=subprocess.DEVNULL, stdout=log,
-                               stderr=subprocess.STDOUT)
-    try:
+    def start_about():
         found = screen.find_window(CAPTIONS["about"], timeout=60)
         # openbox does not focus a program's first window by itself.
         screen.activate(found["id"])
         window_on_screen("about")
+        return found
+
+    def whole_run(program):
+        found = start_about()
         if "_NET_WM_STATE_SKIP_TASKBAR" not in screen.window(found["id"])["state"]:
             fail("about has a taskbar button")
         photograph("about", "about")
@@ -272,8 +276,7 @@ def main():
         window_on_screen("cj")
         time.sleep(AFTER_GUARD)
         if program.poll() is not None:
-            fail(f"a double click on 退出 ended the program (exit {program.returncode})")
-            return 1
+            raise shared_desktop.Failure(f"a double click on 退出 ended the program (exit {program.returncode})")
         texts = photograph("cj", "results")
         lines = texts["Report"]
         for want in ("  总计:  2", "  正确:  1", "  错误:  1", "  得分:  50"):
@@ -297,17 +300,49 @@ def main():
         code = program.wait(timeout=30)
         if code != 0:
             fail(f"the program exited {code}, want 0")
-    except (shared_desktop.Failure, subprocess.TimeoutExpired) as error:
-        fail(str(error))
-    finally:
-        if program.poll() is None:
-            wine("taskkill", "/F", "/IM", "jiajian.exe")
-            try:
-                program.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                program.kill()
-                program.wait()
-        log.close()
+
+    def other_speeds(program):
+        # The double clicks again, the slow one on 继续 and the quick one on 退出.
+        start_about()
+        time.sleep(AFTER_GUARD)
+        double_click("about", "Command1", 400)
+        window_on_screen("SF")
+        time.sleep(AFTER_GUARD)
+        if program.poll() is not None or readback.read("about") is not None:
+            fail("a slow double click on 继续 did not leave just the practice window open")
+        click("SF", "Command1")
+        readback.wait("SF", lambda t: t.get("Label8", "").strip() == "第 1题", "the first problem")
+        double_click("SF", "Command3", 60)
+        window_on_screen("cj")
+        time.sleep(AFTER_GUARD)
+        if program.poll() is not None:
+            raise shared_desktop.Failure(f"a quick double click on 退出 ended the program (exit {program.returncode})")
+        click("cj", "Command2")  # 退出
+        code = program.wait(timeout=30)
+        if code != 0:
+            fail(f"the program exited {code}, want 0")
+
+    def run(name, steps):
+        log = open(shots / f"{name}.log", "wb")
+        program = subprocess.Popen([os.environ["JIAJIAN_WINE"], args.exe], stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        try:
+            steps(program)
+        except (shared_desktop.Failure, subprocess.TimeoutExpired) as error:
+            ended = program.poll()
+            fail(f"{name}: {error}" + ("" if ended is None else f" (the program had ended, exit {ended})"))
+        finally:
+            if program.poll() is None:
+                wine("taskkill", "/F", "/IM", "jiajian.exe")
+                try:
+                    program.wait(timeout=30)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    program.wait()
+            log.close()
+
+    run("whole-run", whole_run)
+    run("double-clicks", other_speeds)
     print(f"screenshots in {shots}")
     if failures:
         print(f"{len(failures)} failure(s)")
