@@ -57,6 +57,24 @@ TEST_F(Practice, aProblemIsShownAndJudgedWithTheFocusInTheAnswerBox) {
     EXPECT_EQ(program->state.c1, 1);
 }
 
+TEST_F(Practice, theNumbersAreBlueAndTheAnswerRedOnWhite) {
+    Click(sf->Command1);  // 9 + 4
+    Type(sf->Text3, L"13");
+    const Picture shot = Capture(*program, sf->hwnd());
+    for (const char* name : {"Text1", "Text2", "Text3"}) {
+        SCOPED_TRACE(name);
+        const forms::Control& row = *forms::Practice().find(name);
+        const RECT r = RectInParent(sf->Control(row.name, row.kind));
+        EXPECT_GT(shot.Count(r, *row.colour, 40), 10) << "no digit in the box's colour";
+        EXPECT_GT(shot.Count(r, forms::Rgb{255, 255, 255}), (r.right - r.left) * (r.bottom - r.top) / 3);
+    }
+    // Each box in its own colour only: no blue in the answer, no red in the numbers.
+    const RECT answer = RectInParent(sf->Text3);
+    EXPECT_EQ(shot.Count(answer, forms::Rgb{0, 0, 192}, 40), 0);
+    const RECT first = RectInParent(sf->Text1);
+    EXPECT_EQ(shot.Count(first, kFeedbackRed, 40), 0);
+}
+
 TEST_F(Practice, theFeedbackLabelGrowsWithItsTextAndShrinksBackWhenEmptied) {
     const forms::PixelRect row = forms::ToPixels(forms::Practice().find("Label7")->rect, sf->Dpi());
     Click(sf->Command1);
