@@ -165,7 +165,10 @@ void FormWindow::BuildControls() {
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                                        instance, nullptr);
         if (!control) Fault(L"jiajian: cannot make the control " + Widen(row.name));
-        if (row.kind == forms::Kind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, kTextBoxLimit, 0);
+        // Edit controls take 30,000 characters unless told otherwise.
+        if (row.kind == forms::Kind::TextBox) {
+            SendMessageW(control, EM_SETLIMITTEXT, forms::kTextBoxCharacters, 0);
+        }
         m_controls.push_back({&row, control, nullptr});
         made[index] = true;
     };

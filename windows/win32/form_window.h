@@ -31,10 +31,6 @@ class Program;
 // Never 1 (IDOK) or 2 (IDCANCEL): no control answers the dialog ids.
 inline constexpr int kFirstControlId = 100;
 
-// The smallest text a box takes: a longer paste is cut there. Edit controls
-// take 30,000 characters unless told otherwise.
-inline constexpr int kTextBoxLimit = 1 << 20;
-
 class FormWindow {
 public:
     FormWindow(const FormWindow&) = delete;
