@@ -29,7 +29,10 @@ FAILING_INFO_TAGS = {
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--deb-dir", required=True, help="the folder packaging.deb wrote the package to")
+    parser.add_argument("--unfortified", action="store_true",
+                        help="the build leaves out _FORTIFY_SOURCE on purpose (sanitizer or unoptimised builds)")
     args = parser.parse_args()
+    failing_info = FAILING_INFO_TAGS - ({"hardening-no-fortify-functions"} if args.unfortified else set())
 
     lintian = shutil.which("lintian")
     if not lintian:
@@ -55,7 +58,7 @@ def main():
         if not match:
             continue
         kind, tag = match.groups()
-        if kind in "EW" or tag in FAILING_INFO_TAGS:
+        if kind in "EW" or tag in failing_info:
             failing.append(line)
     # 2 means an error tag was found (listed below); any other non-zero
     # status, lintian itself failed.
