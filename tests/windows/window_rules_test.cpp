@@ -15,6 +15,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -169,9 +173,12 @@ void WindowRulesTest::resultsStayWhenPracticeCloses() {
 
 void WindowRulesTest::hugePastesAreCutAndStayQuick_data() {
     QTest::addColumn<QString>("box");
-    QTest::newRow("Text1 first number") << "Text1";
-    QTest::newRow("Text2 second number") << "Text2";
-    QTest::newRow("Text3 answer") << "Text3";
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Text1 first number, Ctrl+V") << "Text1" << "keys";
+    QTest::newRow("Text2 second number, Ctrl+V") << "Text2" << "keys";
+    QTest::newRow("Text3 answer, Ctrl+V") << "Text3" << "keys";
+    QTest::newRow("Text3 answer, the context menu's Paste") << "Text3" << "menu";
+    QTest::newRow("Text3 answer, dropped") << "Text3" << "drop";
 }
 
 // Ten million characters: cut at the megabyte a box takes, the answer still
@@ -179,6 +186,7 @@ void WindowRulesTest::hugePastesAreCutAndStayQuick_data() {
 // the boxes.
 void WindowRulesTest::hugePastesAreCutAndStayQuick() {
     QFETCH(QString, box);
+    QFETCH(QString, how);
     SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f, 0.3f, 0.2f, 0.1f}));
     QVERIFY(ShowActive(sf));
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
@@ -187,10 +195,33 @@ void WindowRulesTest::hugePastesAreCutAndStayQuick() {
     const long before = ResidentKilobytes();
 
     const QString digits = box == QStringLiteral("Text3") ? QString::number(ResultOf(sf)) : QStringLiteral("9");
-    QApplication::clipboard()->setText(digits + QString(10'000'000, QLatin1Char('x')));
+    QString pasted = digits + QString(10'000'000, QLatin1Char('x'));
+    QApplication::clipboard()->setText(pasted);
     target->setFocus();
     target->selectAll();
-    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    if (how == QStringLiteral("keys")) {
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QStringLiteral("menu")) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &menuEvent);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) paste = action;
+        }
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+    } else {
+        target->clear();
+        QMimeData data;
+        data.setText(pasted);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the box: the application passes a drop on only while
+        // a drag of its own is under way.
+        static_cast<QObject*>(target)->event(&drop);
+    }
     QCOMPARE(target->text().size(), forms::kTextBoxCharacters);
     QVERIFY(target->text().startsWith(digits + QLatin1Char('x')));
     QTest::keyClick(target, Qt::Key_End);
@@ -200,6 +231,8 @@ void WindowRulesTest::hugePastesAreCutAndStayQuick() {
 
     QTest::mouseClick(sf.Command2, Qt::LeftButton);
     QCOMPARE(sf.Label7->text(), box == QStringLiteral("Text3") ? kPraiseText : kEncouragementText);
+    pasted.clear();
+    pasted.squeeze();
     QApplication::clipboard()->clear();
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
     sf.Text1->setText(QString());

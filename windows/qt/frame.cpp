@@ -116,9 +116,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         QMenu* menu = createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-            disconnect(paste, &QAction::triggered, this, nullptr);
-            connect(paste, &QAction::triggered, this,
+        // The menu's Paste is known by its text, "&Paste" as the line edit
+        // itself translates it, followed by its shortcut.
+        const QString pasteText = QLineEdit::tr("&Paste");
+        for (QAction* action : menu->actions()) {
+            if (!action->text().startsWith(pasteText + QLatin1Char('\t')) && action->text() != pasteText) continue;
+            disconnect(action, &QAction::triggered, this, nullptr);
+            connect(action, &QAction::triggered, this,
                     [this] { Insert(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
         }
         menu->popup(event->globalPos());
