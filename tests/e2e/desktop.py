@@ -228,6 +228,23 @@ def _watchdog_main(marker, workdir, keep):
     os._exit(0)
 
 
+def _line_from(read_end, proc, timeout=15):
+    """The first line a starting server writes to the pipe it was handed (its
+    display number, its bus address); closes the pipe. Less when the server
+    ends or the time runs out first."""
+    answer = b""
+    deadline = time.monotonic() + timeout
+    while proc.poll() is None and time.monotonic() < deadline and not answer.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 0.2)
+        if ready:
+            chunk = os.read(read_end, 4096)
+            if not chunk:
+                break
+            answer += chunk
+    os.close(read_end)
+    return answer
+
+
 def _read(path):
     try:
         with open(path, encoding="utf-8", errors="replace") as file:
@@ -357,16 +374,7 @@ class Desktop:
                 *self.xvfb_args]
             proc = self.spawn("xvfb", argv, env=self.env, pass_fds=(write_end,))
             os.close(write_end)
-            answer = b""
-            deadline = time.monotonic() + 15
-            while proc.poll() is None and time.monotonic() < deadline and not answer.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], 0.2)
-                if ready:
-                    chunk = os.read(read_end, 64)
-                    if not chunk:
-                        break
-                    answer += chunk
-            os.close(read_end)
+            answer = _line_from(read_end, proc)
             if answer.strip().isdigit() and proc.poll() is None:
                 self.display = f":{answer.strip().decode()}"
                 return
@@ -381,16 +389,7 @@ class Desktop:
         proc = self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                    f"--print-address={write_end}"], pass_fds=(write_end,))
         os.close(write_end)
-        answer = b""
-        deadline = time.monotonic() + 15
-        while proc.poll() is None and time.monotonic() < deadline and not answer.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], 0.2)
-            if ready:
-                chunk = os.read(read_end, 4096)
-                if not chunk:
-                    break
-                answer += chunk
-        os.close(read_end)
+        answer = _line_from(read_end, proc)
         if not answer.strip() or proc.poll() is not None:
             raise SetupError(f"the session bus did not start: {_read(os.path.join(self.dir, 'dbus.log'))}")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = answer.strip().decode()
