@@ -239,6 +239,12 @@ def main():
         window_on_screen("about")
         return found
 
+    def result_of(number):
+        """Waits for problem `number` on SF and returns its result."""
+        texts = readback.wait("SF", lambda t: t.get("Label8", "").strip() == f"第 {number}题", f"problem {number}")
+        a, b, sign = int(texts["Text1"]), int(texts["Text2"]), texts["Label1"]
+        return a + b if sign == "+" else a - b
+
     def whole_run(program):
         found = start_about()
         if "_NET_WM_STATE_SKIP_TASKBAR" not in screen.window(found["id"])["state"]:
@@ -254,19 +260,14 @@ def main():
 
         # A right answer, read off the window by readback.exe.
         click("SF", "Command1")
-        texts = readback.wait("SF", lambda t: t.get("Label8", "").strip() == "第 1题", "the first problem")
-        a, b, sign = int(texts["Text1"]), int(texts["Text2"]), texts["Label1"]
-        right = a + b if sign == "+" else a - b
-        screen.type(str(right))
+        screen.type(str(result_of(1)))
         click("SF", "Command2")
         readback.wait("SF", lambda t: t.get("Label7") == PRAISE, "the praise for the right answer")
         photograph("SF", "practice")
 
         # A wrong answer to the next problem.
         click("SF", "Command1")
-        texts = readback.wait("SF", lambda t: t.get("Label8", "").strip() == "第 2题", "the second problem")
-        a, b, sign = int(texts["Text1"]), int(texts["Text2"]), texts["Label1"]
-        screen.type(str((a + b if sign == "+" else a - b) + 1))
+        screen.type(str(result_of(2) + 1))
         click("SF", "Command2")
         readback.wait("SF", lambda t: t.get("Label7") == ENCOURAGEMENT and t.get("Text3") == "",
                       "the encouragement for the wrong answer")
