@@ -245,17 +245,22 @@ def main():
         a, b, sign = int(texts["Text1"]), int(texts["Text2"]), texts["Label1"]
         return a + b if sign == "+" else a - b
 
+    def double_click_on_continue(program, gap_ms):
+        """A double click on 继续 leaves just the practice window open: its
+        second click, on 退出 beneath the pointer, presses nothing."""
+        time.sleep(AFTER_GUARD)
+        double_click("about", "Command1", gap_ms)
+        window_on_screen("SF")
+        time.sleep(AFTER_GUARD)
+        if program.poll() is not None or readback.read("about") is not None:
+            fail(f"a double click on 继续 ({gap_ms} ms) did not leave just the practice window open")
+
     def whole_run(program):
         found = start_about()
         if "_NET_WM_STATE_SKIP_TASKBAR" not in screen.window(found["id"])["state"]:
             fail("about has a taskbar button")
         photograph("about", "about")
-        time.sleep(AFTER_GUARD)
-        double_click("about", "Command1", 60)
-        window_on_screen("SF")
-        time.sleep(AFTER_GUARD)
-        if program.poll() is not None or readback.read("about") is not None:
-            fail("a double click on 继续 did not leave just the practice window open")
+        double_click_on_continue(program, 60)
         photograph("SF", "practice-empty")
 
         # A right answer, read off the window by readback.exe.
@@ -305,12 +310,7 @@ def main():
     def other_speeds(program):
         # The double clicks again, the slow one on 继续 and the quick one on 退出.
         start_about()
-        time.sleep(AFTER_GUARD)
-        double_click("about", "Command1", 400)
-        window_on_screen("SF")
-        time.sleep(AFTER_GUARD)
-        if program.poll() is not None or readback.read("about") is not None:
-            fail("a slow double click on 继续 did not leave just the practice window open")
+        double_click_on_continue(program, 400)
         click("SF", "Command1")
         readback.wait("SF", lambda t: t.get("Label8", "").strip() == "第 1题", "the first problem")
         double_click("SF", "Command3", 60)
