@@ -609,25 +609,21 @@ class Desktop:
 
     def windows_of(self, pid):
         """The top-level windows of a process, with their properties; [] while there are none."""
-        found = []
+        return [window for window in self._client_window_details() if window["pid"] == pid]
+
+    def _client_window_details(self):
+        """window(...) of each top-level client window, passing over those that went meanwhile."""
         for wid in self.client_windows():
             try:
-                window = self.window(wid)
+                yield self.window(wid)
             except WindowGone:
                 continue
-            if window["pid"] == pid:
-                found.append(window)
-        return found
 
     def find_window(self, name, timeout=10.0, pid=None):
         """Waits for one mapped top-level window of that title (of that process); returns window(...)."""
         def probe():
             found = []
-            for wid in self.client_windows():
-                try:
-                    window = self.window(wid)
-                except WindowGone:
-                    continue
+            for window in self._client_window_details():
                 if window["name"] == name and window["viewable"] and (pid is None or window["pid"] == pid):
                     found.append(window)
             if len(found) != 1:
