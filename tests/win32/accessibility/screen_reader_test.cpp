@@ -1,10 +1,9 @@
-// What a screen reader gets from the Windows face: each window and control
-// read through oleacc (AccessibleObjectFromWindow, as Narrator's and NVDA's
-// MSAA side read them) and the WinEvents it listens to, taken with
-// SetWinEventHook. The windows are the real ones, in this process: Wine 8's
-// oleacc cannot hand an accessible object to another process (every
-// AccessibleObjectFromWindow across processes fails with E_NOINTERFACE, for
-// Wine's own notepad too), so a reader of its own is the closest check here.
+// What a screen reader gets from the Windows face, control by control: each
+// window and control read through oleacc (AccessibleObjectFromWindow, as
+// Narrator's and NVDA's MSAA side read them) and the WinEvents it listens
+// to, taken with SetWinEventHook. The windows are the real ones, built in
+// this process with scripted problems; reader.cpp reads the real program
+// from a process of its own through a whole run.
 
 #include "about_window.h"
 #include "practice_window.h"
