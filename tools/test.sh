@@ -30,7 +30,7 @@ ctest --preset windows -j "$(nproc)"
 
 step "browser face: WebAssembly build, its tests under node and in Chromium (web)"
 # Outside CI a machine without emscripten skips the step, one without
-# Chromium the tests that need it (labelled browser); under CI both must run.
+# Chromium the tests in the browser (labelled web); under CI both must run.
 if ! command -v emcc >/dev/null 2>&1; then
     [[ ${CI:-} == true ]] && { echo "web: emscripten is missing under CI (apt-get install emscripten)" >&2; exit 1; }
     echo "web: SKIP the browser face: emscripten is not installed (apt-get install emscripten)"
@@ -40,7 +40,7 @@ else
     if ! command -v chromium >/dev/null 2>&1 || ! command -v chromedriver >/dev/null 2>&1; then
         [[ ${CI:-} == true ]] && { echo "web: Chromium is missing under CI (apt-get install chromium chromium-driver)" >&2; exit 1; }
         echo "web: SKIP the tests in the browser: chromium or chromedriver is not installed (apt-get install chromium chromium-driver)"
-        ctest --preset web -j 4 -LE browser
+        ctest --preset web -j 4 -LE '^web$'
     else
         ctest --preset web -j 4
     fi
