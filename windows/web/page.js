@@ -449,7 +449,10 @@
     document.documentElement.dataset.ready = 'yes';
   }
 
-  window.createJiajian().then(start, function (error) {
+  // The page is ready once the module and the three faces are loaded, so
+  // the first window is drawn in its own fonts.
+  const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
+  Promise.all([window.createJiajian()].concat(faces)).then((loaded) => start(loaded[0]), function (error) {
     document.getElementById('loading').textContent = '无法加载练习。';
     throw error;
   });
