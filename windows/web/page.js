@@ -414,7 +414,7 @@
       }
       w.control('Label1').textContent = r.rating;
       const spoken = r.lines.filter((line) => line.trim() !== '' && !/^\s*-+\s*$/.test(line));
-      announce('report', spoken.map((line) => line.trim()).concat([r.rating.trim()]).join(' '));
+      announce('report', spoken.concat([r.rating]).map((t) => t.trim().replace(/\s+/g, ' ')).join(' '));
     };
     w.onClose = () => { page.results = null; };
     w.control('Command1').addEventListener('click', () => closeWindow(w));
