@@ -132,6 +132,8 @@ class WholeRun(PageTest):
         self.keys(Keys.SPACE)
         self.wait_active("SF")
         self.assertEqual(self.open_windows(), ["SF"])
+        time.sleep(0.05)
+        self.assertTrue(self.js("return document.getElementById('ended').hidden"), "继续 does not end the run")
         self.assertEqual(self.focused(), "SF-Text1")
         self.assertEqual(self.text("SF", "Label1"), "+")
 
@@ -536,10 +538,20 @@ class Accessibility(PageTest):
         self.assertEqual(box.get("description", {}).get("value"), spoken)
         self.assertTrue(self.prop(box, "focused"))
 
+        # Count what the live regions are given, as a screen reader is told.
+        self.js("window.spoken = []; new MutationObserver(records => { for (const r of records) {"
+                " const e = r.target.nodeType === 1 ? r.target : r.target.parentElement;"
+                " if (!e.closest('[aria-live]')) continue;"
+                " if (r.type === 'characterData') window.spoken.push(r.target.data);"
+                " for (const n of r.addedNodes) window.spoken.push(n.textContent); } })"
+                ".observe(document.body, {subtree: true, childList: true, characterData: true});")
         for typed, verdict in ((answer + 1, ENCOURAGEMENT), (answer, PRAISE), (answer, PRAISE)):
             self.element("SF", "Text3").send_keys(str(typed))
+            self.js("window.spoken = []")
             self.keys(Keys.TAB, Keys.SPACE)
-            self.assertEqual(sorted(self.live_texts("assertive")), ["", verdict], "the verdict in a live region")
+            self.assertEqual(self.live_texts("assertive"), [verdict], "the verdict in a live region")
+            said = self.js("return window.spoken.filter(t => t === arguments[0]).length", verdict)
+            self.assertEqual(said, 1, "the verdict is given to a live region once, also when it is the same again")
             self.js("arguments[0].focus()", self.element("SF", "Text3"))
             self.js("arguments[0].value = ''", self.element("SF", "Text3"))
 
@@ -551,8 +563,8 @@ class Accessibility(PageTest):
         for line in ("         您的成绩为:", "  总计:  1", "  正确:  1", "  错误:  0", "  得分:  100", "祝贺您得了满分!"):
             self.assertIn(line, statics, "the report can be read line by line")
         self.assertNotIn("     ----------------", statics)
-        self.assertEqual(sorted(self.live_texts("polite")),
-                         ["", "您的成绩为: 总计: 1 正确: 1 错误: 0 得分: 100 祝贺您得了满分!"])
+        self.assertEqual(self.live_texts("polite"),
+                         ["您的成绩为: 总计: 1 正确: 1 错误: 0 得分: 100 祝贺您得了满分!"])
 
 
 class Shipping(PageTest):

@@ -75,14 +75,13 @@
     };
   }
 
-  // Speaks a text through a live region. Two regions take turns, so the same
-  // verdict twice in a row is spoken twice.
+  // Speaks a text through the live region of its kind. The region is given
+  // the text afresh each time, so the same verdict twice in a row is spoken
+  // twice.
   function announce(kind, text) {
-    const regions = document.querySelectorAll('[data-announcer="' + kind + '"]');
-    const index = regions[0].dataset.turn === 'yes' ? 1 : 0;
-    regions[1 - index].textContent = '';
-    regions[0].dataset.turn = index === 0 ? 'yes' : 'no';
-    regions[index].textContent = text;
+    const region = document.querySelector('[data-announcer="' + kind + '"]');
+    region.textContent = '';
+    region.appendChild(document.createTextNode(text));
   }
 
   // ---- one window ---------------------------------------------------------
