@@ -568,6 +568,30 @@ class Accessibility(PageTest):
 
 
 class Shipping(PageTest):
+    def test_a_run_goes_on_without_the_network_once_open(self):
+        before = len(self.requests)
+        self.d.execute_cdp_cmd("Network.enable", {})
+        self.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                               {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            time.sleep(0.7)
+            self.element("about", "Command1").click()
+            self.wait_active("SF")
+            time.sleep(0.7)
+            self.element("SF", "Command1").click()
+            self.new_problem(1)
+            self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+            self.wait_active("cj")
+            self.assertEqual(self.text("cj", "Label1"), "  请继续努力!")
+            from PIL import Image
+            image = Image.open(self.screenshot("offline-cj")).convert("RGB")
+            sky = Image.open(os.path.join(ARGS.assets, "sky.png")).convert("RGB")
+            self.assertEqual(image.getpixel((FRAME[0] + 420, FRAME[1] + 300)), sky.getpixel((420, 300)))
+            self.assertEqual(len(self.requests), before, "nothing was asked of the server after the page was ready")
+        finally:
+            self.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                                   {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
     def test_nothing_fetched_from_elsewhere_and_nothing_stored(self):
         self.keys(Keys.SPACE)
         self.wait_active("SF")
@@ -578,7 +602,7 @@ class Shipping(PageTest):
         resources = self.js("return performance.getEntriesByType('resource').map(e => e.name)")
         if ARGS.site:
             self.assertTrue(all(r.startswith(self.url) for r in resources), resources)
-            self.assertTrue(all(code == "200" for _, _, code in self.requests), self.requests)
+            self.assertTrue(all(code in ("200", "304") for _, _, code in self.requests), self.requests)
             for path in ("/jiajian.wasm", "/fonts/li.woff2", "/fonts/song.woff2", "/fonts/hei.woff2"):
                 self.assertIn(path, [p for _, p, _ in self.requests])
         else:

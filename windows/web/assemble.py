@@ -52,8 +52,10 @@ def inline_script(text):
     return "<script>\n" + text.replace("</script", "<\\/script") + "\n</script>"
 
 
-def images_script(icon, sky):
-    return f'window.jiajianImages = {{ icon: "{icon}", sky: "{sky}" }};'
+def images_script(icon, sky, pointers):
+    # Every image the page shows, so it can load them all before it starts.
+    listed = ", ".join(f'"{url}"' for url in pointers)
+    return f'window.jiajianImages = {{ icon: "{icon}", sky: "{sky}", pointers: [{listed}] }};'
 
 
 def build_site(args, html):
@@ -82,7 +84,8 @@ def build_site(args, html):
         .replace("<!--styles-->", '<link rel="stylesheet" href="page.css">')
         .replace(
             "<!--scripts-->",
-            inline_script(images_script("images/icon-16.png", "images/sky.png"))
+            inline_script(images_script("images/icon-16.png", "images/sky.png",
+                                        [f"images/{name}.png" for name in POINTERS]))
             + '\n<script src="jiajian.js"></script>\n<script src="page.js"></script>',
         )
     )
@@ -94,6 +97,7 @@ def build_single(args, html):
     pointers = read(os.path.join(args.pointers, "pointers.css"))
     for name in POINTERS:
         pointers = pointers.replace(f'"images/{name}.png"', '"' + data_url(os.path.join(args.pointers, name + ".png")) + '"')
+    # data: URLs need no loading ahead.
     style = (
         read(os.path.join(args.source, "page.css"))
         + pointers
@@ -103,7 +107,7 @@ def build_single(args, html):
         [
             inline_script(
                 images_script(
-                    data_url(os.path.join(args.assets, "icon-16.png")), data_url(os.path.join(args.assets, "sky.png"))
+                    data_url(os.path.join(args.assets, "icon-16.png")), data_url(os.path.join(args.assets, "sky.png")), []
                 )
             ),
             inline_script(read(args.single_module)),

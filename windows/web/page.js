@@ -448,10 +448,14 @@
     document.documentElement.dataset.ready = 'yes';
   }
 
-  // The page is ready once the module and the three faces are loaded, so
-  // the first window is drawn in its own fonts.
+  // The page is ready once the module, the three faces and every image are
+  // loaded: the first window is drawn in its own fonts, and nothing more is
+  // fetched afterwards, so the page goes on working without a network.
   const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-  Promise.all([window.createJiajian()].concat(faces)).then((loaded) => start(loaded[0]), function (error) {
+  page.images = [window.jiajianImages.icon, window.jiajianImages.sky].concat(window.jiajianImages.pointers)
+    .map((url) => { const image = new Image(); image.src = url; return image; });
+  const images = page.images.map((image) => image.decode());
+  Promise.all([window.createJiajian()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
     document.getElementById('loading').textContent = '无法加载练习。';
     throw error;
   });
