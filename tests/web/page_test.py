@@ -474,6 +474,12 @@ class Layout(PageTest):
             ("Label7", (240, 2880, None, None), PRAISE, (255, 0, 0), "li", 35, None)], None)
         grown = self.js("return arguments[0].getBoundingClientRect().width", self.element("SF", "Label7"))
         self.assertGreater(grown, 270 / 15 * 4, "the feedback label grew to its text")
+        self.back(3)
+        self.keys(Keys.SPACE)  # 出题 clears the feedback
+        self.new_problem(2)
+        shrunk = self.js("return arguments[0].getBoundingClientRect().width", self.element("SF", "Label7"))
+        self.assertLess(shrunk, 270 / 15, "and shrank to none")
+        self.keys(str(self.problem()), Keys.TAB, Keys.SPACE)
         self.keys(Keys.TAB, Keys.SPACE)
         self.wait_active("cj")
         self.check_window("cj", "成绩", RESULTS, None)

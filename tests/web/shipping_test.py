@@ -62,9 +62,13 @@ class Fonts(unittest.TestCase):
                 missing = sorted({c for c in text if ord(c) not in cmap and c != " "})
                 self.assertEqual(missing, [])
 
-    def test_the_copyright_notice_stays(self):
-        copyright_text = self.font("li")["name"].getDebugName(0)
-        self.assertIn("Copyright", copyright_text)
+    def test_each_subset_keeps_its_copyright_and_licence_notice(self):
+        for face, _, words, _ in FACES:
+            with self.subTest(face=face):
+                names = self.font(face)["name"]
+                self.assertIn("copyright", (names.getDebugName(0) + (names.getDebugName(13) or "")).lower())
+                licence = names.getDebugName(13) or ""
+                self.assertTrue(licence, "a licence description")
 
 
 class Zip(unittest.TestCase):
