@@ -17,6 +17,7 @@ import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -249,6 +250,42 @@ class WholeRun(PageTest):
         self.d.find_element(By.CSS_SELECTOR, "#cj .close").click()
         self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
 
+    def test_moving_windows_and_pressing_the_one_beneath(self):
+        def client_at():
+            return self.js("const r = document.querySelector(arguments[0] + ' .client').getBoundingClientRect();"
+                           "return [r.x, r.y]", "#" + self.active_window())
+
+        def drag(window, dx, dy):
+            caption = self.d.find_element(By.CSS_SELECTOR, f"#{window} .caption .title")
+            ActionChains(self.d).move_to_element(caption).click_and_hold().move_by_offset(dx // 2, dy // 2) \
+                .move_by_offset(dx - dx // 2, dy - dy // 2).release().perform()
+
+        drag("about", 150, 60)
+        self.assertEqual(client_at(), [FRAME[0], FRAME[1]], "the about window cannot be moved")
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        drag("SF", 150, 60)
+        self.assertEqual(client_at(), [FRAME[0] + 150, FRAME[1] + 60])
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(client_at(), [FRAME[0], FRAME[1]], "a window opens at the frame position")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0))
+        # Below 成绩, the moved practice window shows; a press there activates it.
+        press = ActionBuilder(self.d)
+        press.pointer_action.move_to_location(FRAME[0] + 400, FRAME[1] + 350)
+        press.pointer_action.click()
+        press.perform()
+        self.wait_active("SF")
+        self.assertEqual(self.focused(), "SF-Command3")
+        self.assertEqual(self.text("SF", "Label8"), "第 1题", "the press only activated the window")
+        drag("SF", -150, -60)
+        time.sleep(0.7)
+        [b for b in self.d.find_elements(By.CSS_SELECTOR, "#taskbar button") if b.text == "成绩"][0].click()
+        self.wait_active("cj")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2, "active again, a further report")
+
     def report_lines(self):
         return self.js("return [...document.querySelectorAll('#cj-report p')].map(p => p.textContent)")
 
@@ -342,8 +379,8 @@ class Keys_(PageTest):
                 self.assertEqual(self.text("SF", "Label7"), "")
         self.js("arguments[0].focus()", self.element("SF", "Command1"))
         self.keys(Keys.ENTER)
-        self.assertEqual(self.text("SF", "Label8"), "第 1题")
-        self.keys(Keys.TAB, Keys.ENTER)
+        answer = self.new_problem(1)
+        self.keys(str(answer + 1), Keys.TAB, Keys.ENTER)
         self.assertEqual(self.text("SF", "Label7"), ENCOURAGEMENT)
 
 

@@ -128,6 +128,8 @@
     close.title = '关闭';
     close.addEventListener('click', () => closeWindow(this));
     caption.appendChild(close);
+    if (form.movable) this.dragBy(caption);
+    caption.addEventListener('mousedown', (e) => e.preventDefault()); // the focus stays in the window
     win.appendChild(caption);
 
     const client = document.createElement('div');
@@ -235,6 +237,27 @@
     client.addEventListener('mouseup', swallow, true);
     client.addEventListener('click', swallow, true);
     client.addEventListener('dblclick', swallow, true);
+  };
+
+  // The caption bar moves a movable window, as a window manager does; the
+  // controls keep their places in it.
+  FormWindow.prototype.dragBy = function (caption) {
+    let from = null;
+    caption.classList.add('movable');
+    caption.addEventListener('pointerdown', (e) => {
+      if (e.button !== 0 || e.target.closest('.close')) return;
+      e.preventDefault();
+      from = { x: e.clientX - this.element.offsetLeft, y: e.clientY - this.element.offsetTop };
+      caption.setPointerCapture(e.pointerId);
+    });
+    caption.addEventListener('pointermove', (e) => {
+      if (!from) return;
+      this.element.style.left = (e.clientX - from.x) + 'px';
+      this.element.style.top = Math.max(0, e.clientY - from.y) + 'px';
+    });
+    const stop = () => { from = null; };
+    caption.addEventListener('pointerup', stop);
+    caption.addEventListener('pointercancel', stop);
   };
 
   FormWindow.prototype.control = function (name) {
@@ -443,6 +466,22 @@
     page.forms = page.drill.forms();
     document.getElementById('loading').remove();
     document.addEventListener('keydown', onKey, true);
+    // A press on a window beneath (it shows where a window above was moved
+    // away) activates it. The windows beneath are inert, so the press reaches
+    // the page itself; the window is found by where the press fell.
+    document.addEventListener('pointerdown', (e) => {
+      if (e.target.closest && e.target.closest('#taskbar, #ended')) return;
+      for (let i = page.stack.length - 1; i >= 0; --i) {
+        const w = page.stack[i];
+        const r = w.element.getBoundingClientRect();
+        if (e.clientX < r.left || e.clientX >= r.right || e.clientY < r.top || e.clientY >= r.bottom) continue;
+        if (w !== active()) {
+          e.preventDefault();
+          openWindow(w);
+        }
+        return;
+      }
+    });
     document.getElementById('again').addEventListener('click', startRun);
     startRun();
     document.documentElement.dataset.ready = 'yes';
