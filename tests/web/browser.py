@@ -64,6 +64,7 @@ def start_chromium(scratch):
         "--disable-component-update",
         "--disable-sync",
         "--disable-extensions",
+        "--disable-dev-shm-usage",
         "--force-device-scale-factor=1",
         "--lang=zh-CN",
         f"--window-size={WINDOW[0]},{WINDOW[1]}",
