@@ -104,7 +104,17 @@ struct Writer {
     }
 };
 
-void PutFixed(Writer& w, const Decimal& d) {
+// A whole number with all its digits, exactly (a double has at most 309).
+void PutWhole(Writer& w, double magnitude) {
+    char whole[320];
+    std::snprintf(whole, sizeof whole, "%.0f", magnitude);
+    w.put(whole);
+}
+
+// d, the shortest digits of |value|, in fixed notation. A value whose shortest
+// digits end before its units is whole and is written with every digit it
+// has, as printf would, not padded with zeros.
+void PutFixed(Writer& w, const Decimal& d, double magnitude) {
     const std::string_view digits(d.digits, static_cast<std::size_t>(d.count));
     if (d.exponent < 0) {
         w.put("0.");
@@ -114,8 +124,7 @@ void PutFixed(Writer& w, const Decimal& d) {
     }
     const int whole = d.exponent + 1;
     if (whole >= d.count) {
-        w.put(digits);
-        w.zeros(whole - d.count);
+        PutWhole(w, magnitude);
         return;
     }
     w.put(digits.substr(0, static_cast<std::size_t>(whole)));
@@ -166,9 +175,10 @@ template <typename T>
 std::to_chars_result ShortestToChars(char* first, char* last, T value) {
     Writer w{first, last};
     if (PutSpecial(w, value)) return w.result();
-    const Decimal d = Shortest(std::fabs(value));
+    const T magnitude = std::fabs(value);
+    const Decimal d = Shortest(magnitude);
     if (FixedLength(d) <= ScientificLength(d)) {
-        PutFixed(w, d);
+        PutFixed(w, d, static_cast<double>(magnitude));
     } else {
         PutScientific(w, d);
     }
@@ -223,14 +233,11 @@ std::to_chars_result FallbackToCharsFixed(char* first, char* last, double value)
     Writer w{first, last};
     if (PutSpecial(w, value)) return w.result();
     const double magnitude = std::fabs(value);
-    if (magnitude != std::floor(magnitude)) {
-        PutFixed(w, Shortest(magnitude));
-        return w.result();
+    if (magnitude == std::floor(magnitude)) {
+        PutWhole(w, magnitude);
+    } else {
+        PutFixed(w, Shortest(magnitude), magnitude);
     }
-    // A whole double has at most 309 digits, all of them exact.
-    char whole[320];
-    std::snprintf(whole, sizeof whole, "%.0f", magnitude);
-    w.put(whole);
     return w.result();
 }
 
