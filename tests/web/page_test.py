@@ -92,6 +92,16 @@ class PageTest(unittest.TestCase):
         """Text as an input method commits it (full-width digits, a paste)."""
         self.d.execute_cdp_cmd("Input.insertText", {"text": text})
 
+    def paste(self, text):
+        """Text put on the clipboard and pasted with Ctrl+V where the focus is."""
+        self.d.execute_cdp_cmd("Browser.grantPermissions",
+                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        written = self.d.execute_async_script(
+            "const done = arguments[1]; navigator.clipboard.writeText(arguments[0])"
+            ".then(() => done('written'), e => done(String(e)))", text)
+        self.assertEqual(written, "written")
+        ActionChains(self.d).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+
     def wait(self, condition, message):
         browser.wait_until(self.d, lambda d: condition(), timeout=5, message=message)
 
@@ -391,14 +401,16 @@ class LongPaste(PageTest):
         self.keys(Keys.TAB, Keys.SPACE)
         answer = self.new_problem(1)
         limit = 1048576
-        self.insert_text(str(answer) + "x" * (limit + 1000))
-        self.assertEqual(self.js("return arguments[0].value.length", self.element("SF", "Text3")), limit)
+        self.paste(str(answer) + "x" * (limit + 1000))
+        self.wait(lambda: self.js("return arguments[0].value.length", self.element("SF", "Text3")) == limit,
+                  "the paste was not cut at the limit")
         self.keys(Keys.TAB, Keys.SPACE)
         self.wait(lambda: self.text("SF", "Label7") == PRAISE, "the long answer was not judged right")
         # The same length in the first box, with a wrong answer after it.
         self.js("arguments[0].focus()", self.element("SF", "Text1"))
-        self.insert_text("7" * (limit + 5))
-        self.assertEqual(self.js("return arguments[0].value.length", self.element("SF", "Text1")), limit)
+        self.paste("7" * (limit + 5))
+        self.wait(lambda: self.js("return arguments[0].value.length", self.element("SF", "Text1")) == limit,
+                  "the paste was not cut at the limit")
         self.js("arguments[0].focus()", self.element("SF", "Text3"))
         ActionChains(self.d).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.DELETE).perform()
         self.insert_text("99")
