@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What the web build ships: the font subsets and the zip.
 
-usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR
+usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR --assets DIR
 """
 
 import argparse
@@ -71,6 +71,24 @@ class Fonts(unittest.TestCase):
                 self.assertTrue(licence, "a licence description")
 
 
+class Pointers(unittest.TestCase):
+    def test_each_pointer_png_shows_its_xpm(self):
+        from PIL import Image
+
+        for name in ("brush", "pen", "rulers", "exit"):
+            with self.subTest(pointer=name):
+                # Pillow's own XPM reader, not the build's.
+                drawn = Image.open(f"{ARGS.assets}/{name}.xpm").convert("RGBA")
+                shipped = Image.open(f"{ARGS.site}/images/{name}.png").convert("RGBA")
+                self.assertEqual(shipped.size, (32, 32))
+                self.assertEqual(drawn.size, shipped.size)
+                for at, (want, got) in enumerate(zip(drawn.getdata(), shipped.getdata())):
+                    visible = want[3] != 0
+                    self.assertEqual(got[3] != 0, visible, f"pixel {at % 32},{at // 32}")
+                    if visible:
+                        self.assertEqual(got[:3], want[:3], f"pixel {at % 32},{at // 32}")
+
+
 class Zip(unittest.TestCase):
     def test_both_shapes_and_the_licences(self):
         with zipfile.ZipFile(ARGS.zip) as archive:
@@ -105,7 +123,7 @@ class Zip(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for option in ("zip", "fonts", "single", "site"):
+    for option in ("zip", "fonts", "single", "site", "assets"):
         parser.add_argument("--" + option, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
