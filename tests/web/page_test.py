@@ -337,6 +337,13 @@ class DoubleClickGuard(PageTest):
                 self.keys(Keys.SPACE)
                 self.wait_active("SF")
 
+    def test_a_click_without_a_pointer_acts_at_once(self):
+        # As assistive technology presses a button: a click with no pointer press.
+        self.js("arguments[0].click()", self.element("about", "Command1"))
+        self.wait_active("SF")
+        self.js("arguments[0].click()", self.element("SF", "Command1"))
+        self.assertEqual(self.text("SF", "Label8"), "第 1题")
+
     def test_a_press_after_the_guard_is_taken(self):
         self.element("about", "Command1").click()  # as the page opens
         time.sleep(0.1)

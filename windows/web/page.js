@@ -206,37 +206,28 @@
   };
 
   // Mouse presses that come too soon after the window appeared or became
-  // active are dropped whole: no focus moves and no button is pressed. A
-  // click that keys or assistive technology make (no press before it) passes.
+  // active are dropped whole: no focus moves and no button is pressed. The
+  // pointer's own press decides, and the mouse events and the click that
+  // follow it go with it; a click that keys or assistive technology make
+  // comes without a pointer press and passes at once.
   FormWindow.prototype.guardPresses = function (client) {
-    const early = () => performance.now() - this.activatedAt < GUARD_MS;
-    const onPress = (e) => {
-      page.ignoredPress = early();
-      if (page.ignoredPress) {
-        e.preventDefault();
-        e.stopImmediatePropagation();
-      } else if (e.type === 'mousedown' && e.target === client) {
-        e.preventDefault(); // a press on the window itself keeps the focus where it is
-      }
+    const drop = (e) => {
+      e.preventDefault();
+      e.stopImmediatePropagation();
     };
-    client.addEventListener('pointerdown', onPress, true);
-    client.addEventListener('mousedown', (e) => {
-      if (page.ignoredPress || early()) {
-        e.preventDefault();
-        e.stopImmediatePropagation();
-      } else if (e.target === client) {
-        e.preventDefault();
-      }
+    client.addEventListener('pointerdown', (e) => {
+      page.ignoredPress = performance.now() - this.activatedAt < GUARD_MS;
+      if (page.ignoredPress) drop(e);
     }, true);
-    const swallow = (e) => {
-      if (e.detail > 0 && (page.ignoredPress || early())) {
-        e.preventDefault();
-        e.stopImmediatePropagation();
-      }
-    };
-    client.addEventListener('mouseup', swallow, true);
-    client.addEventListener('click', swallow, true);
-    client.addEventListener('dblclick', swallow, true);
+    client.addEventListener('mousedown', (e) => {
+      if (page.ignoredPress) drop(e);
+      else if (e.target === client) e.preventDefault(); // a press on the window itself keeps the focus
+    }, true);
+    client.addEventListener('mouseup', (e) => { if (page.ignoredPress) drop(e); }, true);
+    client.addEventListener('click', (e) => {
+      if (page.ignoredPress && e.detail > 0) drop(e);
+      page.ignoredPress = false; // the press is over
+    }, true);
   };
 
   // The caption bar moves a movable window, as a window manager does; the
