@@ -519,6 +519,7 @@ class Layout(PageTest):
     def test_the_three_windows_as_designed(self):
         self.check_window("about", "关于", ABOUT, (128, 255, 255))
         self.assertEqual(self.d.find_elements(By.CSS_SELECTOR, "#about .caption img"), [], "no icon of its own")
+        self.assertEqual(self.d.find_elements(By.CSS_SELECTOR, "#taskbar button"), [], "no taskbar button")
         self.keys(Keys.SPACE)
         self.wait_active("SF")
         self.check_window("SF", "一百以内加减法练习", PRACTICE, (128, 255, 255))
