@@ -241,6 +241,11 @@ class WholeRun(PageTest):
         self.wait(lambda: self.open_windows() == [], "退出 did not end the run")
         self.assertFalse(self.js("return document.getElementById('ended').hidden"))
 
+    def test_closing_the_only_window_ends_the_run(self):
+        self.d.find_element(By.CSS_SELECTOR, "#about .close").click()
+        self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
+        self.assertEqual(self.open_windows(), [])
+
     def test_close_boxes(self):
         # The practice window closed beneath the results window leaves it
         # open with its report; closing that one too ends the run.
