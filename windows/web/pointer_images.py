@@ -26,13 +26,13 @@ def read_xpm(path):
     palette = {}
     for line in strings[1 : 1 + colours]:
         key, rest = line[:per_pixel], line[per_pixel:].split()
-        spec = rest[rest.index("c") + 1]
-        if spec.lower() == "none":
+        colour = rest[rest.index("c") + 1]
+        if colour.lower() == "none":
             palette[key] = (0, 0, 0, 0)
-        elif spec.startswith("#") and len(spec) == 7:
-            palette[key] = tuple(int(spec[i : i + 2], 16) for i in (1, 3, 5)) + (255,)
+        elif colour.startswith("#") and len(colour) == 7:
+            palette[key] = tuple(int(colour[i : i + 2], 16) for i in (1, 3, 5)) + (255,)
         else:
-            raise SystemExit(f"{path}: colour {spec!r} is not #rrggbb or None")
+            raise SystemExit(f"{path}: colour {colour!r} is not #rrggbb or None")
     rows = strings[1 + colours : 1 + colours + height]
     pixels = [[palette[row[x * per_pixel : (x + 1) * per_pixel]] for x in range(width)] for row in rows]
     return pixels, hot
