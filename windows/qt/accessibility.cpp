@@ -32,7 +32,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override {
-        return piece().announcement ? QAccessible::Notification : QAccessible::StaticText;
+        return piece().announcement ? QAccessible::Notification : QAccessible::Paragraph;
     }
     QAccessible::State state() const override;
 
