@@ -132,13 +132,16 @@ QAccessibleInterface* ProgramWindowFactory(const QString& key, QObject* object) 
     return new WindowAccessible(widget);
 }
 
+PieceEventWatcher g_watcher = nullptr;
+
 void Notify(QWidget* window, int index, QAccessible::Event type) {
-    if (!QAccessible::isActive()) return;
+    if (!QAccessible::isActive() && !g_watcher) return;
     auto* accessible = dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(window));
     if (!accessible) return;
     if (QAccessibleInterface* piece = accessible->piece(index)) {
         QAccessibleEvent event(piece, type);
         QAccessible::updateAccessibility(&event);
+        if (g_watcher) g_watcher(&event);
     }
 }
 
@@ -155,6 +158,8 @@ void InstallAccessibility() {
     }();
     Q_UNUSED(installed);
 }
+
+void WatchPieceEvents(PieceEventWatcher watcher) { g_watcher = watcher; }
 
 QString SpokenTexts(const QStringList& texts) {
     QStringList spoken;

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAccessibleEvent;
 class QWidget;
 
 namespace jiajian {
@@ -46,6 +47,12 @@ QString SpokenTexts(const QStringList& texts);
 
 // A report as spoken: its lines without the row of hyphens, then the rating.
 QString SpokenReport(const QStringList& reportLines, const QString& rating);
+
+// Where the events about pieces go besides Qt's bridge to screen readers,
+// which takes them only while a screen reader listens: a test watches them
+// here. Null for none.
+using PieceEventWatcher = void (*)(QAccessibleEvent* event);
+void WatchPieceEvents(PieceEventWatcher watcher);
 
 // Tells screen readers that the window's pieces from index `first` on are new.
 void PiecesAdded(QWidget* window, int first);
