@@ -101,7 +101,8 @@ QAccessibleInterface* PieceAccessible::parent() const { return const_cast<Window
 
 SpokenPiece PieceAccessible::piece() const {
     const QList<SpokenPiece> all = m_window->pieces();
-    return m_index < all.size() ? all.at(m_index) : SpokenPiece{.text = {}, .rect = {}, .announcement = false, .showing = false};
+    if (m_index < all.size()) return all.at(m_index);
+    return SpokenPiece{.text = {}, .rect = {}, .announcement = false, .showing = false};
 }
 
 QRect PieceAccessible::rect() const {

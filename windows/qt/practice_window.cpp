@@ -101,8 +101,11 @@ QList<SpokenPiece> SF::spokenPieces() const {
 }
 
 void SF::DescribeAnswerBox() {
+    // The feedback, then the problem as the window shows it once one is set.
     QStringList shown{Label7->text()};
-    if (!Label8->text().isEmpty()) shown << Label8->text() << Text1->text() << Label1->text() << Text2->text() << Label2->text();
+    if (!Label8->text().isEmpty()) {
+        shown << Label8->text() << Text1->text() << Label1->text() << Text2->text() << Label2->text();
+    }
     const QString description = SpokenTexts(shown);
     if (Text3->accessibleDescription() != description) Text3->setAccessibleDescription(description);
 }
