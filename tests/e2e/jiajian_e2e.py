@@ -237,6 +237,7 @@ def open_about(program, screenshots=None):
     others = [w["name"] for w in program.x_windows() if w["name"] != ABOUT]
     if others:
         raise Failure(f"besides the about window the program shows {others}")
+    check_window_heard(program.accessible_window(ABOUT), ABOUT, "二十以内加减法练习 作者：")
     if screenshots:
         screenshots.take("about", window)
     return window
@@ -283,6 +284,7 @@ def set_problem(program, number):
         f"problem {number} to be set, with the focus in 答案", probe,
         lambda found: found[1] and found[0]["Label8"] == f"第 {number}题" and found[0]["Text3"] == ""
         and found[0]["Text1"].isdigit() and found[0]["Text2"].isdigit() and found[0]["Label1"] in ("+", "-"))
+    check_problem_heard(practice_now(program), number)
     first, second, sign = int(state["Text1"]), int(state["Text2"]), state["Label1"]
     if not (0 <= second <= first and first + second <= 20):
         raise Failure(f"problem {number} is {first} {sign} {second}: the numbers must be whole, "
@@ -306,8 +308,62 @@ def wait_for_report(program, what, check):
     """Waits until the results window's written lines pass check(); returns the window's snapshot."""
     def probe():
         window = program.accessible_window(RESULTS)
-        return window, window.description.split("\n")
-    return program.poll(f"the results window's description to hold {what}", probe, lambda f: check(f[1]))[0]
+        return window, written_lines(window)
+    return program.poll(f"the results window's written lines to hold {what}", probe, lambda f: check(f[1]))[0]
+
+
+# --- what a screen reader finds to speak -------------------------------------
+
+REPORT_LENGTH = 8  # lines per report, the last two empty
+
+
+def written_lines(window):
+    """The lines the results window wrote, as a screen reader finds them: a
+    paragraph for each line that is not empty, where it is drawn; the empty
+    lines between are put back from those places, and a report's two closing
+    empty lines, which nothing shows, after the last."""
+    pieces = [node for node in window.children if node.role == "paragraph"]
+    lines = []
+    for node in pieces:
+        index = (node.extents[1] - window.extents[1]) // node.extents[3]
+        if index < len(lines):
+            raise Failure(f"the written line {node.name!r} lies over the one before: {[n.extents for n in pieces]}")
+        lines += [""] * (index - len(lines)) + [node.name]
+    return lines + [""] * (-len(lines) % REPORT_LENGTH)
+
+
+def check_window_heard(window, title, content_start):
+    """A window is presented as a frame with its caption, its content as description."""
+    if window.role != "frame" or window.name != title or not window.description.startswith(content_start):
+        raise Failure(f"a screen reader would present {window.role} {window.name!r} with "
+                      f"{window.description!r}, not frame {title!r} with {content_start!r}...")
+
+
+def check_problem_heard(controls, number):
+    """The answer box, where the focus lands, describes itself with the problem as shown."""
+    problem = " ".join([f"第 {number}题", controls["Text1"].text, controls["Label1"].name, controls["Text2"].text, "="])
+    feedback = controls["Label7"].name
+    heard = controls["Text3"].description
+    if heard != (f"{feedback} {problem}" if feedback else problem):
+        raise Failure(f"the answer box is described as {heard!r}, not with the problem {problem!r} "
+                      f"after the feedback {feedback!r}")
+
+
+def check_praise_heard(program):
+    """A right answer leaves the focus on 确定: the window's notification, shown
+    for it, speaks the praise. It has no size of its own (Label7 shows the text
+    on screen), so it is never reported as showing; its name tells."""
+    window = program.accessible_window(PRACTICE)
+    shown = [node.name for node in window.children if node.role == "notification"]
+    if shown != [PRAISE]:
+        raise Failure(f"the practice window shows the notifications {shown}, not [{PRAISE!r}]")
+
+
+def check_report_heard(window, lines, rating):
+    """成绩 presents the latest report, without its row of hyphens, and the rating."""
+    spoken = " ".join(line.strip() for line in lines + [rating] if line.strip() and set(line.strip()) != {"-"})
+    if window.description != spoken:
+        raise Failure(f"the results window would be presented with {window.description!r}, not {spoken!r}")
 
 
 def open_results(program, lines, rating, screenshots=None):
@@ -328,6 +384,7 @@ def open_results(program, lines, rating, screenshots=None):
     if shown != [rating]:
         raise Failure(f"the rating shown is {shown}, not [{rating!r}]; labels: "
                       f"{[n.name for n in results.controls() if n.kind == 'label']}")
+    check_report_heard(results, lines, rating)
     if screenshots:
         screenshots.take("results", window)
     return window
@@ -354,6 +411,7 @@ def practice_round_trip(program, screenshots):
                          lambda s: s["Label7"] == PRAISE)
     if (state["Text1"], state["Label1"], state["Text2"]) != (str(first), sign, str(second)):
         raise Failure(f"checking the answer changed the problem {first} {sign} {second} to {state}")
+    check_praise_heard(program)
 
     # A wrong one gets encouragement, 答案 emptied and focused for another try.
     first, sign, second = set_problem(program, 2)
@@ -371,6 +429,7 @@ def practice_round_trip(program, screenshots):
     if (state["Text1"], state["Label1"], state["Text2"], state["Label8"]) != (
             str(first), sign, str(second), "第 2题"):
         raise Failure(f"a wrong answer changed the problem {first} {sign} {second} (第 2题) to {state}")
+    check_problem_heard(practice_now(program), 2)
 
     # Two answers, one right: 50 points.
     lines = report_lines(2, 1, 1, 50)

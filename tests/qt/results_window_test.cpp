@@ -184,7 +184,11 @@ private slots:
 
         QVERIFY(ShowActive(f.window));
         QTRY_COMPARE(f.window.writtenLines(), lines);
-        QCOMPARE(f.window.accessibleDescription(), lines.join(QLatin1Char('\n')));
+        // What a screen reader speaks as the window becomes active: the
+        // report without its row of hyphens, then the rating.
+        const QStringList spoken{QStringLiteral("您的成绩为:"), lines.at(2).trimmed(), lines.at(3).trimmed(),
+                                 lines.at(4).trimmed(), lines.at(5).trimmed(), rating.trimmed()};
+        QCOMPARE(f.window.accessibleDescription(), spoken.join(QLatin1Char(' ')));
         QCOMPARE(f.label1->text(), rating);
         QCOMPARE(QAccessible::queryAccessibleInterface(f.label1)->text(QAccessible::Name), rating);
         QCOMPARE(f.counters.cz, Value::Int16(static_cast<std::int16_t>(problems)));
@@ -211,7 +215,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         const QStringList both = first + Report(" 6", " 5", " 1", " 83");
         QTRY_COMPARE(f.window.writtenLines(), both);
-        QCOMPARE(f.window.accessibleDescription(), both.join(QLatin1Char('\n')));
+        // A screen reader speaks the newest report alone.
+        QCOMPARE(f.window.accessibleDescription(),
+                 QStringLiteral("您的成绩为: 总计:  6 正确:  5 错误:  1 得分:  83 请更进一步!"));
         QCOMPARE(f.label1->text(), QStringLiteral("  请更进一步!"));
 
         // Both reports are on the window's surface on screen (not only in a

@@ -1,5 +1,6 @@
 #include "about_window.h"
 
+#include "accessibility.h"
 #include "frame.h"
 #include "practice_window.h"
 #include "window_manager_hints.h"
@@ -15,6 +16,7 @@ Credits BuiltCredits() {
 }
 
 about::about(QWidget* parent) : QWidget(parent) {
+    InstallAccessibility();
     BuildForm(this, forms::About());
     Command1 = Control<QPushButton>(this, "Command1");
     Label1 = Control<QLabel>(this, "Label1");
@@ -23,6 +25,11 @@ about::about(QWidget* parent) : QWidget(parent) {
     Label4 = Control<QLabel>(this, "Label4");
     Label5 = Control<QLabel>(this, "Label5");
     Label6 = Control<QLabel>(this, "Label6");
+
+    // The window's content, spoken as it opens: the heading, then the credit
+    // lines from the top down.
+    setAccessibleDescription(SpokenTexts({Label6->text(), Label1->text(), Label2->text(), Label3->text(),
+                                          Label4->text(), Label5->text()}));
 
     connect(Command1, &QPushButton::clicked, this, &about::Command1Click);
     if (!forms::About().taskbarButton) SkipTaskbar(this);

@@ -1,5 +1,6 @@
 #include "practice_window.h"
 
+#include "accessibility.h"
 #include "frame.h"
 #include "random.h"
 #include "results_window.h"
@@ -13,6 +14,7 @@ namespace jiajian {
 SF::SF() : SF(std::make_unique<ClockRandom>()) {}
 
 SF::SF(std::unique_ptr<RandomSource> random) : m_random(std::move(random)) {
+    InstallAccessibility();
     BuildForm(this, forms::Practice());
     Text1 = Control<QLineEdit>(this, "Text1");
     Command1 = Control<QPushButton>(this, "Command1");
@@ -47,7 +49,7 @@ std::string SF::Text(ViewText which) const {
     case ViewText::ProblemNumber: return Label8->text().toStdString();
     case ViewText::FirstNumber: return Text1->text().toStdString();
     case ViewText::SecondNumber: return Text2->text().toStdString();
-    case ViewText::Answer: return Text3->text().toStdString();
+    case ViewText::Answer: return m_emptyAnswerOnFocus ? std::string() : Text3->text().toStdString();
     }
     return {};
 }
@@ -63,15 +65,76 @@ void SF::SetText(ViewText which, std::string_view text) {
     case ViewText::ProblemNumber: Label8->setText(s); break;
     case ViewText::FirstNumber: SetBoxText(Text1, s); break;
     case ViewText::SecondNumber: SetBoxText(Text2, s); break;
-    case ViewText::Answer: SetBoxText(Text3, s); break;
+    case ViewText::Answer:
+        // The drill empties the answer box just before it puts the focus
+        // there. Emptied first, the box would move its caret while another
+        // control has the focus, and a screen reader that sees the caret
+        // event only once the focus has arrived takes the box as focused
+        // already and leaves the focus move unspoken. So a box without the
+        // focus is emptied as the focus arrives, within the same handler.
+        m_emptyAnswerOnFocus = s.isEmpty() && !Text3->hasFocus() && !Text3->text().isEmpty();
+        if (!m_emptyAnswerOnFocus) SetBoxText(Text3, s);
+        break;
     }
 }
 
-void SF::FocusAnswer() { Text3->setFocus(Qt::OtherFocusReason); }
+void SF::FocusAnswer() {
+    // Described before the focus arrives, so that a screen reader speaks the
+    // box together with what it is about.
+    DescribeAnswerBox();
+    m_focusMovedToAnswer = !Text3->hasFocus();
+    Text3->setFocus(Qt::OtherFocusReason);
+    EmptyAnswerNow();
+}
 
-void SF::Command1Click() { NewProblem(state, *this, *m_random); }
+void SF::EmptyAnswerNow() {
+    if (!m_emptyAnswerOnFocus) return;
+    m_emptyAnswerOnFocus = false;
+    SetBoxText(Text3, QString());
+}
 
-void SF::Command2Click() { CheckAnswer(state, *this); }
+QList<SpokenPiece> SF::spokenPieces() const {
+    return {SpokenPiece{.text = m_announcement,
+                        .rect = QRect(Label7->geometry().topLeft(), QSize(0, 0)),
+                        .announcement = true,
+                        .showing = !m_announcement.isEmpty()}};
+}
+
+void SF::DescribeAnswerBox() {
+    // The feedback, then the problem as the window shows it once one is set.
+    QStringList shown{Label7->text()};
+    if (!Label8->text().isEmpty()) {
+        shown << Label8->text() << Text1->text() << Label1->text() << Text2->text() << Label2->text();
+    }
+    const QString description = SpokenTexts(shown);
+    if (Text3->accessibleDescription() != description) Text3->setAccessibleDescription(description);
+}
+
+void SF::Announce(const QString& text) {
+    if (!m_announcement.isEmpty()) PieceShown(this, 0, false);
+    m_announcement = text;
+    if (!text.isEmpty()) PieceShown(this, 0, true);
+}
+
+void SF::Command1Click() {
+    m_focusMovedToAnswer = false;
+    NewProblem(state, *this, *m_random);
+    EmptyAnswerNow();
+    DescribeAnswerBox();
+    // The new problem is heard with the answer box; should the focus have
+    // been there already, the announcement speaks it.
+    Announce(m_focusMovedToAnswer ? QString() : Text3->accessibleDescription());
+}
+
+void SF::Command2Click() {
+    m_focusMovedToAnswer = false;
+    CheckAnswer(state, *this);
+    EmptyAnswerNow();
+    DescribeAnswerBox();
+    // A wrong answer takes the focus back into the emptied answer box, which
+    // speaks the feedback with the problem; otherwise the announcement does.
+    Announce(m_focusMovedToAnswer ? QString() : Label7->text());
+}
 
 void SF::Command3Click() {
     if (!AnyProblemSet(state)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility.h"
 #include "practice.h"
 
 #include <QPointer>
@@ -18,7 +19,12 @@ class cj;
 // The practice window, SF. It owns the practice state of the run and shows
 // the drill's texts: the logic writes them through the PracticeView that SF
 // implements over its own controls. 出题, 确定 and 退出 are its only handlers.
-class SF final : public QWidget, public PracticeView {
+//
+// A screen reader hears the problem and the verdict where the focus lands:
+// the answer box describes itself with the feedback and the problem as the
+// window shows them. When a handler leaves the focus where it was (a right
+// answer), the window's announcement speaks what changed instead.
+class SF final : public QWidget, public PracticeView, public SpeakingWindow {
     Q_OBJECT
 
 public:
@@ -44,6 +50,9 @@ public:
     void SetText(ViewText which, std::string_view text) override;
     void FocusAnswer() override;
 
+    // The announcement: the last text spoken without a move of the focus.
+    QList<SpokenPiece> spokenPieces() const override;
+
     QLineEdit* Text1 = nullptr;       // first number
     QPushButton* Command1 = nullptr;  // 出题
     QLineEdit* Text2 = nullptr;       // second number
@@ -64,8 +73,18 @@ private:
     void Command2Click();
     void Command3Click();
 
+    // The answer box's description: the feedback and the problem, as shown.
+    void DescribeAnswerBox();
+    // Speaks text through the announcement.
+    void Announce(const QString& text);
+    // Empties the answer box, should that wait for the focus.
+    void EmptyAnswerNow();
+
     std::unique_ptr<RandomSource> m_random;
     QPointer<cj> m_results;
+    QString m_announcement;
+    bool m_focusMovedToAnswer = false;
+    bool m_emptyAnswerOnFocus = false;
 };
 
 }  // namespace jiajian

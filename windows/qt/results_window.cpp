@@ -1,5 +1,6 @@
 #include "results_window.h"
 
+#include "accessibility.h"
 #include "frame.h"
 #include "practice.h"
 #include "report.h"
@@ -17,6 +18,7 @@ cj::cj(const PracticeState& counters, QWidget* beneath)
 
 cj::cj(std::shared_ptr<const PracticeState> counters, QWidget* beneath)
     : m_counters(std::move(counters)), m_beneath(beneath), m_sky(PictureResource(forms::Results().picture)) {
+    InstallAccessibility();
     BuildForm(this, forms::Results());
     Command1 = Control<QPushButton>(this, "Command1");
     Command2 = Control<QPushButton>(this, "Command2");
@@ -35,10 +37,28 @@ void cj::Activate() {
     const ScoreReport report = BuildReport(m_counters->cz, m_counters->c1);
     // The surface is never cleared while the window is open: each report goes
     // below the one before.
-    for (const std::string& line : report.lines) m_lines.append(QString::fromStdString(line));
-    setAccessibleDescription(m_lines.join(QLatin1Char('\n')));
+    const int piecesBefore = static_cast<int>(spokenPieces().size());
+    QStringList latest;
+    for (const std::string& line : report.lines) latest.append(QString::fromStdString(line));
+    m_lines.append(latest);
     Label1->setText(QString::fromStdString(report.rating));
+    // Spoken as the window becomes active: the report just written and the rating.
+    setAccessibleDescription(SpokenReport(latest, Label1->text()));
+    PiecesAdded(this, piecesBefore);
     update();
+}
+
+QList<SpokenPiece> cj::spokenPieces() const {
+    // The same places as paintEvent draws the lines at.
+    const QFontMetrics metrics(font());
+    QList<SpokenPiece> pieces;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString& line = m_lines.at(i);
+        if (line.trimmed().isEmpty()) continue;
+        const QRect drawn(0, static_cast<int>(i) * metrics.height(), metrics.horizontalAdvance(line), metrics.height());
+        pieces.append(SpokenPiece{.text = line, .rect = drawn});
+    }
+    return pieces;
 }
 
 void cj::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accessibility.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
@@ -16,8 +18,10 @@ struct PracticeState;
 // The results window, cj: each time it becomes the active window it writes
 // the report of the run below what it wrote before and shows the rating.
 // It reads the practice window's counters afresh at every activation and
-// changes nothing of them.
-class cj final : public QWidget {
+// changes nothing of them. A screen reader speaks the latest report and the
+// rating when the window becomes active, and finds each line written where
+// it is drawn.
+class cj final : public QWidget, public SpeakingWindow {
     Q_OBJECT
 
 public:
@@ -30,6 +34,9 @@ public:
 
     // Every line written so far, in order.
     const QStringList& writtenLines() const { return m_lines; }
+
+    // Each line written that is not empty, where it is drawn.
+    QList<SpokenPiece> spokenPieces() const override;
 
     QPushButton* Command1 = nullptr;  // 继续做题
     QPushButton* Command2 = nullptr;  // 退出
