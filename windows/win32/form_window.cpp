@@ -1,5 +1,6 @@
 #include "form_window.h"
 
+#include "dpi.h"
 #include "images.h"
 #include "program.h"
 #include "text.h"
@@ -97,7 +98,7 @@ FormWindow::~FormWindow() {
 
 RECT FormWindow::PlacedFrame() const {
     RECT frame = ClientAreaAt(m_dpi);
-    AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, kFrameExStyle, static_cast<UINT>(m_dpi));
+    AdjustFrame(frame, kFrameStyle, kFrameExStyle, m_dpi);
     return FitToWorkArea(frame);
 }
 
@@ -105,15 +106,15 @@ void FormWindow::Create(HWND owner) {
     const std::wstring className = Widen(m_form.name);
     RegisterFormClass(className, m_form.icon, &FormWindow::Procedure);
     m_background = CreateSolidBrush(ToColorRef(m_form.background));
-    m_dpi = static_cast<int>(GetDpiForSystem());
+    m_dpi = SystemDpi();
     RECT frame = PlacedFrame();
     CreateWindowExW(kFrameExStyle, className.c_str(), Widen(m_form.caption).c_str(), kFrameStyle, frame.left,
                     frame.top, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                     GetModuleHandleW(nullptr), this);
     if (!m_hwnd) Fault(L"jiajian: cannot make the window " + className);
     // The window may lie on a monitor of another dpi than the system's.
-    const int dpi = static_cast<int>(GetDpiForWindow(m_hwnd));
-    if (dpi > 0 && dpi != m_dpi) {
+    const int dpi = WindowDpi(m_hwnd);
+    if (dpi != m_dpi) {
         m_dpi = dpi;
         frame = PlacedFrame();
         SetWindowPos(m_hwnd, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
