@@ -1,6 +1,7 @@
 #include "form_window.h"
 
 #include "dpi.h"
+#include "fonts.h"
 #include "images.h"
 #include "program.h"
 #include "text.h"
@@ -133,8 +134,24 @@ void FormWindow::Create(HWND owner) {
 
 void FormWindow::ShowActive() {
     ShowWindow(m_hwnd, SW_SHOWNORMAL);
-    SetForegroundWindow(m_hwnd);
-    SetActiveWindow(m_hwnd);
+    Raise(m_hwnd);
+}
+
+void Raise(HWND hwnd) {
+    // Made active and put on top: SetForegroundWindow and SetActiveWindow
+    // alone leave a window that is open already beneath the others under
+    // some window managers.
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(hwnd);
+    SetActiveWindow(hwnd);
+}
+
+void ShowKeyboardCues(HWND hwnd, bool shown) {
+    // As the dialog manager does: the top-level window hears it and tells
+    // its controls (WM_UPDATEUISTATE), which then draw or hide their focus
+    // rectangles and access-key underlines.
+    SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_CHANGEUISTATE,
+                 MAKEWPARAM(shown ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
 void FormWindow::BuildControls() {
@@ -212,7 +229,7 @@ HFONT FormWindow::MakeFont(forms::Font font) const {
     return CreateFontW(-forms::PointsToPixels(font.points, m_dpi), 0, 0, 0, FW_NORMAL, FALSE,
                        font.underline == forms::Underline::Yes, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       Widen(forms::FaceName(font.face)).c_str());
+                       ChosenFace(font.face).c_str());
 }
 
 void FormWindow::DropFonts() {

@@ -118,6 +118,12 @@ private:
     std::vector<HWND> m_tabOrder;
 };
 
+// Makes the window active and puts it on top of the others.
+void Raise(HWND hwnd);
+// Shows or hides the focus rectangles and access-key underlines of the
+// window that hwnd is or belongs to.
+void ShowKeyboardCues(HWND hwnd, bool shown);
+
 // Every window's client area on a screen of that dpi.
 RECT ClientAreaAt(int dpi);
 // The frame moved just enough to fit the work area it is on, as far as it
