@@ -109,7 +109,13 @@ void FormWindow::Create(HWND owner) {
     m_background = CreateSolidBrush(ToColorRef(m_form.background));
     m_dpi = SystemDpi();
     RECT frame = PlacedFrame();
-    CreateWindowExW(kFrameExStyle, className.c_str(), Widen(m_form.caption).c_str(), kFrameStyle, frame.left,
+    // A window with an owner (the about window, which has no taskbar button)
+    // is a popup with a caption, as a dialog is: it looks the same, and X
+    // window managers, seeing a dialog rather than a normal window kept off
+    // the taskbar, give it the focus when it opens (openbox does not focus
+    // the latter by itself).
+    const DWORD style = kFrameStyle | (owner ? WS_POPUP : 0);
+    CreateWindowExW(kFrameExStyle, className.c_str(), Widen(m_form.caption).c_str(), style, frame.left,
                     frame.top, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                     GetModuleHandleW(nullptr), this);
     if (!m_hwnd) Fault(L"jiajian: cannot make the window " + className);
