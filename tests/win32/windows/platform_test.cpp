@@ -120,6 +120,7 @@ TEST(DpiLookup, theNewFunctionsAreFoundWhereTheSystemHasThem) {
     EXPECT_NE(table.getDpiForSystem, nullptr);
     EXPECT_NE(table.getDpiForWindow, nullptr);
     EXPECT_NE(table.adjustWindowRectExForDpi, nullptr);
+    EXPECT_NE(table.getDpiForMonitor, nullptr) << "SHCORE's GetDpiForMonitor, for Windows 8.1";
     EXPECT_EQ(SystemDpi(), g_expectedDpi);
 }
 
