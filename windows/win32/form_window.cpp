@@ -140,6 +140,9 @@ void FormWindow::Create(HWND owner) {
 
 void FormWindow::ShowActive() {
     ShowWindow(m_hwnd, SW_SHOWNORMAL);
+    // As a dialog starts: cues hidden when the last input came from the
+    // mouse, shown when it came from the keyboard.
+    SendMessageW(m_hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     Raise(m_hwnd);
 }
 

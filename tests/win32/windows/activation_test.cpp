@@ -114,6 +114,8 @@ TEST_F(Activation, quitWithTheResultsOpenBeneathPutsThemOnTopAgain) {
 // sent; where the system keeps it, its answer must agree.)
 class CueRecorder {
 public:
+    // window: the window whose cues are folded; every form window's
+    // messages are kept in Heard().
     explicit CueRecorder(HWND window) : m_window(window) {
         s_current = this;
         m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &CueRecorder::Hook, nullptr, GetCurrentThreadId());
@@ -122,25 +124,26 @@ public:
         UnhookWindowsHookEx(m_hook);
         s_current = nullptr;
     }
-    bool Heard() const { return m_heard; }
+    const std::vector<CWPSTRUCT>& Heard() const { return m_heard; }
     LRESULT Hidden() const { return m_hidden; }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && s_current && message->hwnd == s_current->m_window &&
-            message->message == WM_CHANGEUISTATE) {
-            const WORD flags = HIWORD(message->wParam) & (UISF_HIDEFOCUS | UISF_HIDEACCEL);
-            if (LOWORD(message->wParam) == UIS_SET) s_current->m_hidden |= flags;
-            if (LOWORD(message->wParam) == UIS_CLEAR) s_current->m_hidden &= ~flags;
-            s_current->m_heard = true;
+        if (code == HC_ACTION && s_current && message->message == WM_CHANGEUISTATE) {
+            s_current->m_heard.push_back(*message);
+            if (message->hwnd == s_current->m_window) {
+                const WORD flags = HIWORD(message->wParam) & (UISF_HIDEFOCUS | UISF_HIDEACCEL);
+                if (LOWORD(message->wParam) == UIS_SET) s_current->m_hidden |= flags;
+                if (LOWORD(message->wParam) == UIS_CLEAR) s_current->m_hidden &= ~flags;
+            }
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     static inline CueRecorder* s_current = nullptr;
     HWND m_window;
     HHOOK m_hook = nullptr;
-    bool m_heard = false;
+    std::vector<CWPSTRUCT> m_heard;
     LRESULT m_hidden = 0;
 };
 
@@ -176,7 +179,7 @@ TEST_F(Activation, keyboardCuesHideAfterAMouseClickAndShowFromTheFirstTabArrowOr
         SCOPED_TRACE(step.name);
         step.act(*sf);
         Settle(*program, 30);
-        EXPECT_TRUE(cues.Heard());
+        EXPECT_FALSE(cues.Heard().empty());
         EXPECT_EQ(cues.Hidden(), step.expected);
         if (kept) {
             for (HWND control : {sf->Command1, sf->Command2, sf->Text3}) {
@@ -184,6 +187,17 @@ TEST_F(Activation, keyboardCuesHideAfterAMouseClickAndShowFromTheFirstTabArrowOr
             }
         }
     }
+}
+
+TEST_F(Activation, aWindowThatOpensTakesItsCuesFromTheLastInputAsADialogDoes) {
+    CueRecorder cues(nullptr);
+    cj& results = program->OpenResults();
+    Settle(*program);
+    const auto& heard = cues.Heard();
+    const auto initialize = std::find_if(heard.begin(), heard.end(), [&](const CWPSTRUCT& m) {
+        return m.hwnd == results.hwnd() && m.wParam == MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL);
+    });
+    EXPECT_NE(initialize, heard.end()) << "成绩 opened without asking for the cues of the last input";
 }
 
 TEST_F(Activation, eachBoxTakesExactlyAMebibyteOfCharacters) {
