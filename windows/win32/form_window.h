@@ -11,7 +11,8 @@
 // the program's own (Program::PreTranslate): Tab and Shift+Tab follow the
 // table, Space and Enter press only the focused button, Enter and Escape
 // press nothing elsewhere; no dialog manager is involved, so no control
-// answers the dialog ids IDOK and IDCANCEL. The same filter keeps mouse
+// answers the dialog ids IDOK and IDCANCEL; it also shows and hides the
+// keyboard cues as the dialog manager would. The same filter keeps mouse
 // presses off a window's controls for one double-click interval after it
 // appears or becomes active, so the second click of a double click cannot
 // press a button of the next window, which opens at the same place.

@@ -380,6 +380,9 @@ def main():
             except shared_desktop.Failure as error:
                 fail(f"the pointer rests on {control} and no tip shows: {error}")
         screen.move_pointer_away()
+        # A tip that goes may hand the focus back to the window beneath,
+        # which then takes no click for the guard's interval.
+        time.sleep(AFTER_GUARD)
 
     def quit_again_puts_the_results_on_top(program):
         click("SF", "Command1")
