@@ -3,11 +3,13 @@
 // with the fonts that the prefix has, each face drawn by the first installed
 // font of its list.
 //
-//   win32_platform_tests.exe --expect-dpi N --expect-face NAME=FONT ... [gtest options]
+//   win32_platform_tests.exe --expect-dpi N --expect-face NAME=FONT ... [--screenshots DIR]
+//                            [gtest options]
 //
 // --expect-dpi: the screen's dpi in the Wine prefix the run is in;
 // --expect-face: the font that the face NAME (隶书, 宋体, 黑体) must be drawn
-// with there. tests/win32/windows/CMakeLists.txt runs it in the shared prefix
+// with there; --screenshots: where the pictures of the windows go, one
+// fonts-<window>.bmp each. tests/win32/windows/CMakeLists.txt runs it in the shared prefix
 // (96 dpi, every face mapped) and in one of its own (144 dpi, no 隶书 or 黑体).
 
 #include "about_window.h"
@@ -33,6 +35,30 @@ using forms::Kind;
 
 int g_expectedDpi = 0;
 std::map<std::wstring, std::wstring> g_expectedFaces;
+std::wstring g_screenshots;
+
+// The picture as a 32-bit BMP, for a person to look at.
+void SaveBmp(const Picture& picture, const std::wstring& path) {
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = picture.width;
+    info.biHeight = -picture.height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const DWORD bytes = static_cast<DWORD>(picture.pixels.size() * sizeof(std::uint32_t));
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + bytes;
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE) << Narrow(path);
+    DWORD written = 0;
+    WriteFile(out, &file, sizeof file, &written, nullptr);
+    WriteFile(out, &info, sizeof info, &written, nullptr);
+    WriteFile(out, picture.pixels.data(), bytes, &written, nullptr);
+    CloseHandle(out);
+}
 
 struct WindowCase {
     const char* name;
@@ -155,6 +181,10 @@ TEST_P(Fonts, everyControlAsksForTheFirstInstalledFontOfItsFacesList) {
 
 TEST_P(Fonts, everyTextIsDrawnWithGlyphsOfTheFontAndShowsOnTheScreen) {
     const Picture shot = Capture(*program, window->hwnd());
+    if (!g_screenshots.empty()) {
+        CreateDirectoryW(g_screenshots.c_str(), nullptr);
+        SaveBmp(shot, g_screenshots + L"\\fonts-" + Widen(GetParam().name) + L".bmp");
+    }
     for (const forms::Control& row : GetParam().form().controls) {
         HWND control = window->Control(row.name, row.kind);
         const std::wstring text = WindowText(control);
@@ -191,6 +221,8 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring_view arg = argv[i];
         if (arg == L"--expect-dpi" && i + 1 < argc) {
             g_expectedDpi = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
+        } else if (arg == L"--screenshots" && i + 1 < argc) {
+            g_screenshots = argv[++i];
         } else if (arg == L"--expect-face" && i + 1 < argc) {
             const std::wstring pair = argv[++i];
             const std::size_t at = pair.find(L'=');
