@@ -79,7 +79,7 @@ int wmain()
     HWND window = CreateWindowExW(0, L"STATIC", L"font probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     HDC dc = GetDC(window);
-    for (const wchar_t* name : {L"隶书", L"宋体", L"黑体", L"MS Shell Dlg", L"MS Shell Dlg 2"}) {
+    for (const wchar_t* name : {L"隶书", L"宋体", L"黑体", L"楷体", L"微软雅黑", L"MS Shell Dlg", L"MS Shell Dlg 2"}) {
         HFONT font = CreateFontW(-20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, name);
         Report(out, dc, name, font);

@@ -4,14 +4,26 @@
 fonts a Chinese Windows has mapped to Debian's faces, and one persistent
 wineserver for all the test processes.
 
-    session.py start --state DIR [--probe font_probe.exe]   set up, write DIR/session.json, return
+    session.py start --state DIR [--probe font_probe.exe] [PREFIX OPTIONS]
+                                                            set up, write DIR/session.json, return
     session.py stop  --state DIR                            end exactly what start started, remove the prefix
+    session.py with  --state DIR [--probe ...] [PREFIX OPTIONS] -- PROGRAM.exe [ARGS...]
+                                                            start, run the program, stop; its exit status
     session.py run   --state DIR -- PROGRAM.exe [ARGS...]   run a Windows program in the session
     session.py exec  --state DIR -- COMMAND [ARGS...]       run a host command with the session's environment
     session.py env   --state DIR                            print the environment (NAME=value lines)
 
 CTest runs `start` as a fixture set-up and `stop` as its clean-up (see
-cmake/wine.cmake). `run` outside a session (GoogleTest listing its cases when
+cmake/wine.cmake). `with` is a session of a test's own, for a prefix unlike
+the shared one; its PREFIX OPTIONS:
+
+    --dpi N                 the screen's dots per inch (LogPixels), 96 unless given
+    --unmap NAME            no font of that name (the mapping below without it)
+    --map NAME=FACE[,FACE]  NAME drawn with the first of the Debian faces
+
+so that, say, a Windows without 隶书 and 黑体 but with 楷体 and 微软雅黑 is
+`--unmap 隶书 --unmap 黑体 --map 楷体="LXGW WenKai,AR PL UKai CN" --map
+微软雅黑="WenQuanYi Zen Hei"`. `run` outside a session (GoogleTest listing its cases when
 ctest starts) uses a listing prefix DIR/list-prefix instead, made once and
 kept, with no display.
 
@@ -113,17 +125,22 @@ def make_prefix(prefix, env, log):
     return time.monotonic() - start
 
 
-def font_registry():
+def font_registry(fonts):
     def multi(names):
         data = ("\0".join(names) + "\0\0").encode("utf-16-le")
         return "hex(7):" + ",".join(f"{byte:02x}" for byte in data)
     lines = ["Windows Registry Editor Version 5.00", "",
              r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
-    lines += [f'"{name}"={multi(faces)}' for name, faces in FONTS.items()]
+    lines += [f'"{name}"={multi(faces)}' for name, faces in fonts.items()]
     return "\r\n".join(lines + ["", ""])
 
 
-def check_fonts(probe, env, log):
+def dpi_registry(dpi):
+    return "\r\n".join(["Windows Registry Editor Version 5.00", "", r"[HKEY_CURRENT_USER\Control Panel\Desktop]",
+                        f'"LogPixels"=dword:{dpi:08x}', "", ""])
+
+
+def check_fonts(probe, env, log, fonts):
     """Runs font_probe.exe and checks that every name is drawn by one of its
     faces, and that the face has the Chinese characters."""
     # Its window starts Wine's desktop process, which would hold a pipe
@@ -141,7 +158,7 @@ def check_fonts(probe, env, log):
         if len(fields) == 3:
             report[fields[0]] = (fields[1], fields[2] == "yes")
     wrong = []
-    for name, faces in FONTS.items():
+    for name, faces in fonts.items():
         family, chinese = report.get(PROBE_NAMES.get(name, name), ("(not reported)", False))
         if family not in faces or not chinese:
             wrong.append(f"{name} is drawn with {family}{'' if chinese else ' (no Chinese)'}, want one of {faces}")
@@ -204,7 +221,7 @@ def stop(state):
     session_file(state).unlink(missing_ok=True)
 
 
-def start(state, probe):
+def start(state, probe, fonts=None, dpi=None):
     state = pathlib.Path(state)
     state.mkdir(parents=True, exist_ok=True)
     stop(state)
@@ -224,16 +241,21 @@ def start(state, probe):
     # Written first, so that a failure below is still cleaned up by stop.
     session_file(state).write_text(json.dumps(session, indent=1), encoding="utf-8")
     booted = make_prefix(env["WINEPREFIX"], env, log)
-    fonts = state / "fonts.reg"
-    fonts.write_text(font_registry(), encoding="utf-16")
-    if quiet([wine, "reg", "import", str(fonts)], env, log, timeout=120) != 0:
-        raise SessionError(f"could not import {fonts}; see {log}")
+    fonts = FONTS if fonts is None else fonts
+    settings = {"fonts.reg": font_registry(fonts)}
+    if dpi:
+        settings["dpi.reg"] = dpi_registry(dpi)
+    for name, text in settings.items():
+        file = state / name
+        file.write_text(text, encoding="utf-16")
+        if quiet([wine, "reg", "import", str(file)], env, log, timeout=120) != 0:
+            raise SessionError(f"could not import {file}; see {log}")
     # One server for the whole run: each test process would otherwise start
     # its own and wait for it.
     quiet([wineserver, "--wait"], env, log, timeout=60)
     quiet([wineserver, "--persistent"], env, log, timeout=60)
-    report = check_fonts(probe, env, log) if probe else {}
-    print(f"wine session: display {display}, prefix {env['WINEPREFIX']} "
+    report = check_fonts(probe, env, log, fonts) if probe else {}
+    print(f"wine session: display {display}, prefix {env['WINEPREFIX']}{f' at {dpi} dpi' if dpi else ''} "
           f"(made in {booted:.1f} s, ready in {time.monotonic() - began:.1f} s)")
     for name, (family, _) in report.items():
         print(f"  {name} -> {family}")
@@ -255,11 +277,43 @@ def listing_env(state):
     return env, lock
 
 
+def prefix_fonts(unmap, mapped):
+    fonts = {name: faces for name, faces in FONTS.items() if name not in unmap}
+    for item in mapped:
+        name, _, faces = item.partition("=")
+        if not name or not faces:
+            raise SessionError(f"--map {item!r}: want NAME=FACE[,FACE]")
+        fonts[name] = tuple(face.strip() for face in faces.split(","))
+    return fonts
+
+
+def run_with(args, argv):
+    """A session of the program's own: started, the program run in it, stopped."""
+    if not argv:
+        raise SessionError("with: no program given")
+    start(args.state, args.probe, prefix_fonts(args.unmap, args.map), args.dpi)
+    try:
+        env = load(args.state)["env"]
+        # Through a file, as the listing does: Wine's own processes would keep a pipe open.
+        with tempfile.TemporaryFile(dir=args.state) as out:
+            done = subprocess.run([env["JIAJIAN_WINE"], *argv], env={**os.environ, **env}, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=subprocess.STDOUT, check=False)
+            out.seek(0)
+            sys.stdout.buffer.write(out.read())
+            sys.stdout.flush()
+        return done.returncode
+    finally:
+        stop(args.state)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=("start", "stop", "run", "exec", "env"))
+    parser.add_argument("command", choices=("start", "stop", "with", "run", "exec", "env"))
     parser.add_argument("--state", required=True, help="the session's folder in the build tree")
-    parser.add_argument("--probe", help="font_probe.exe, to check the font substitutions (start)")
+    parser.add_argument("--probe", help="font_probe.exe, to check the font substitutions (start, with)")
+    parser.add_argument("--dpi", type=int, help="the screen's dots per inch (start, with)")
+    parser.add_argument("--unmap", action="append", default=[], help="a font name left unmapped (start, with)")
+    parser.add_argument("--map", action="append", default=[], help="NAME=FACE[,FACE] (start, with)")
     own = sys.argv[1:]
     argv = []
     if "--" in own:
@@ -268,8 +322,10 @@ def main():
     args = parser.parse_args(own)
     try:
         if args.command == "start":
-            start(args.state, args.probe)
+            start(args.state, args.probe, prefix_fonts(args.unmap, args.map), args.dpi)
             return 0
+        if args.command == "with":
+            return run_with(args, argv)
         if args.command == "stop":
             stop(args.state)
             return 0

@@ -1,5 +1,7 @@
 #include "form_window.h"
 
+#include "dpi.h"
+#include "fonts.h"
 #include "images.h"
 #include "program.h"
 #include "text.h"
@@ -97,7 +99,7 @@ FormWindow::~FormWindow() {
 
 RECT FormWindow::PlacedFrame() const {
     RECT frame = ClientAreaAt(m_dpi);
-    AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, kFrameExStyle, static_cast<UINT>(m_dpi));
+    AdjustFrame(frame, kFrameStyle, kFrameExStyle, m_dpi);
     return FitToWorkArea(frame);
 }
 
@@ -105,15 +107,21 @@ void FormWindow::Create(HWND owner) {
     const std::wstring className = Widen(m_form.name);
     RegisterFormClass(className, m_form.icon, &FormWindow::Procedure);
     m_background = CreateSolidBrush(ToColorRef(m_form.background));
-    m_dpi = static_cast<int>(GetDpiForSystem());
+    m_dpi = SystemDpi();
     RECT frame = PlacedFrame();
-    CreateWindowExW(kFrameExStyle, className.c_str(), Widen(m_form.caption).c_str(), kFrameStyle, frame.left,
+    // A window with an owner (the about window, which has no taskbar button)
+    // is a popup with a caption, as a dialog is: it looks the same, and X
+    // window managers, seeing a dialog rather than a normal window kept off
+    // the taskbar, give it the focus when it opens (openbox does not focus
+    // the latter by itself).
+    const DWORD style = kFrameStyle | (owner ? WS_POPUP : 0);
+    CreateWindowExW(kFrameExStyle, className.c_str(), Widen(m_form.caption).c_str(), style, frame.left,
                     frame.top, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                     GetModuleHandleW(nullptr), this);
     if (!m_hwnd) Fault(L"jiajian: cannot make the window " + className);
     // The window may lie on a monitor of another dpi than the system's.
-    const int dpi = static_cast<int>(GetDpiForWindow(m_hwnd));
-    if (dpi > 0 && dpi != m_dpi) {
+    const int dpi = WindowDpi(m_hwnd);
+    if (dpi != m_dpi) {
         m_dpi = dpi;
         frame = PlacedFrame();
         SetWindowPos(m_hwnd, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
@@ -132,8 +140,27 @@ void FormWindow::Create(HWND owner) {
 
 void FormWindow::ShowActive() {
     ShowWindow(m_hwnd, SW_SHOWNORMAL);
-    SetForegroundWindow(m_hwnd);
-    SetActiveWindow(m_hwnd);
+    // As a dialog starts: cues hidden when the last input came from the
+    // mouse, shown when it came from the keyboard.
+    SendMessageW(m_hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+    Raise(m_hwnd);
+}
+
+void Raise(HWND hwnd) {
+    // Made active and put on top: SetForegroundWindow and SetActiveWindow
+    // alone leave a window that is open already beneath the others under
+    // some window managers.
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(hwnd);
+    SetActiveWindow(hwnd);
+}
+
+void ShowKeyboardCues(HWND hwnd, bool shown) {
+    // As the dialog manager does: the top-level window hears it and tells
+    // its controls (WM_UPDATEUISTATE), which then draw or hide their focus
+    // rectangles and access-key underlines.
+    SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_CHANGEUISTATE,
+                 MAKEWPARAM(shown ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
 void FormWindow::BuildControls() {
@@ -211,7 +238,7 @@ HFONT FormWindow::MakeFont(forms::Font font) const {
     return CreateFontW(-forms::PointsToPixels(font.points, m_dpi), 0, 0, 0, FW_NORMAL, FALSE,
                        font.underline == forms::Underline::Yes, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       Widen(forms::FaceName(font.face)).c_str());
+                       ChosenFace(font.face).c_str());
 }
 
 void FormWindow::DropFonts() {

@@ -11,7 +11,8 @@
 // the program's own (Program::PreTranslate): Tab and Shift+Tab follow the
 // table, Space and Enter press only the focused button, Enter and Escape
 // press nothing elsewhere; no dialog manager is involved, so no control
-// answers the dialog ids IDOK and IDCANCEL. The same filter keeps mouse
+// answers the dialog ids IDOK and IDCANCEL; it also shows and hides the
+// keyboard cues as the dialog manager would. The same filter keeps mouse
 // presses off a window's controls for one double-click interval after it
 // appears or becomes active, so the second click of a double click cannot
 // press a button of the next window, which opens at the same place.
@@ -117,6 +118,12 @@ private:
     std::vector<Built> m_controls;
     std::vector<HWND> m_tabOrder;
 };
+
+// Makes the window active and puts it on top of the others.
+void Raise(HWND hwnd);
+// Shows or hides the focus rectangles and access-key underlines of the
+// window that hwnd is or belongs to.
+void ShowKeyboardCues(HWND hwnd, bool shown);
 
 // Every window's client area on a screen of that dpi.
 RECT ClientAreaAt(int dpi);

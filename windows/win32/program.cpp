@@ -50,8 +50,7 @@ Window& Keep(std::vector<std::unique_ptr<FormWindow>>& open, std::unique_ptr<Win
 void BringBack(HWND hwnd) {
     // A minimized window is restored first; restoring activates it.
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-    SetForegroundWindow(hwnd);
-    SetActiveWindow(hwnd);
+    Raise(hwnd);
 }
 
 }  // namespace
@@ -170,6 +169,7 @@ FormWindow* Program::FormOf(HWND hwnd) const {
 }
 
 bool Program::PreTranslate(MSG& message) {
+    UpdateKeyboardCues(message);
     if (IsMousePress(message.message)) {
         // The second click of a double click must not press a control of
         // the window that has just opened at the same place.
@@ -201,6 +201,33 @@ bool Program::PreTranslate(MSG& message) {
         return true;
     default:
         return false;
+    }
+}
+
+void Program::UpdateKeyboardCues(const MSG& message) const {
+    // The program's own keyboard handling stands in for the dialog
+    // manager's, so it also does what that does with the cues: hidden while
+    // the mouse is used, shown from the first Tab, arrow or Alt (access key).
+    if (!FormOf(message.hwnd)) return;
+    if (IsMousePress(message.message)) {
+        ShowKeyboardCues(message.hwnd, false);
+        return;
+    }
+    if (message.message == WM_SYSKEYDOWN) {
+        ShowKeyboardCues(message.hwnd, true);
+        return;
+    }
+    if (message.message != WM_KEYDOWN) return;
+    switch (message.wParam) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        ShowKeyboardCues(message.hwnd, true);
+        break;
+    default:
+        break;
     }
 }
 

@@ -76,6 +76,7 @@ private:
     void Opened(FormWindow* window);
     void Closed(FormWindow* window);
     void EndIfNoWindowLeft();
+    void UpdateKeyboardCues(const MSG& message) const;
     static LRESULT CALLBACK OwnerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     std::unique_ptr<RandomSource> m_random;

@@ -8,6 +8,9 @@
 //   readback.exe read WINDOW    client <TAB> x,y,w,h   (on the screen)
 //                               <control name> <TAB> text, for every row of the window's table
 //                               Report <TAB> line, for each line the results window wrote
+//   readback.exe zorder         foreground <TAB> the class of the foreground window, then
+//                               the program's visible windows (about, SF, cj), topmost first
+//   readback.exe tip            tip <TAB> text, for each tooltip shown now
 // Exit status 2 when the window is not open.
 
 #include "forms.h"
@@ -135,11 +138,48 @@ int Read(std::string_view windowName) {
     return 0;
 }
 
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[64]{};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+// EnumWindows walks the top-level windows in z-order, topmost first.
+template <typename Visit>
+void EachTopLevel(Visit visit) {
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            (*reinterpret_cast<Visit*>(data))(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&visit));
+}
+
+int ZOrder() {
+    HWND foreground = GetForegroundWindow();
+    Write("foreground\t" + (foreground ? Narrow(ClassOf(foreground)) : std::string()) + "\n");
+    EachTopLevel([](HWND hwnd) {
+        if (!IsWindowVisible(hwnd)) return;
+        const std::string name = Narrow(ClassOf(hwnd));
+        if (FormNamed(name)) Write(name + "\n");
+    });
+    return 0;
+}
+
+int Tips() {
+    EachTopLevel([](HWND hwnd) {
+        if (IsWindowVisible(hwnd) && ClassOf(hwnd) == L"tooltips_class32") Write("tip\t" + Narrow(TextOf(hwnd)) + "\n");
+    });
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring_view(argv[1]) == L"forms") return Forms();
     if (argc == 3 && std::wstring_view(argv[1]) == L"read") return Read(Narrow(argv[2]));
-    Write("usage: readback.exe forms | readback.exe read SF|cj|about\n");
+    if (argc == 2 && std::wstring_view(argv[1]) == L"zorder") return ZOrder();
+    if (argc == 2 && std::wstring_view(argv[1]) == L"tip") return Tips();
+    Write("usage: readback.exe forms | read SF|cj|about | zorder | tip\n");
     return 64;
 }

@@ -11,6 +11,13 @@ Xvfb with openbox), driven with xdotool through a whole run:
 Then a second, short run with the other speeds: a slow double click (400 ms)
 on 继续 and a quick one (60 ms) on 退出, each leaving the next window open.
 
+A third run as a pupil meets the windows with the keyboard and the pointer:
+关于 has the keyboard focus as it opens (Space on 继续 works without a
+click); the tips of 出题 and 退出 show when the pointer rests on them; and
+with 成绩 open beneath the practice window (brought back as the taskbar
+does), 退出 again writes a further report in 成绩 and puts it on top, in
+the Win32 z-order and the X stacking, with the sky on the screen.
+
 The problem is read from the running program by readback.exe, a small
 program of the test's own that reads the controls' texts through the Win32
 API in the same Wine session (the shipped program has no test hooks). Each
@@ -54,6 +61,10 @@ def wine(*argv, timeout=60):
                           timeout=timeout)
 
 
+# The tips of the practice window's buttons.
+TIPS = {"Command1": "单击此处出题", "Command3": "再见"}
+
+
 class Readback:
     def __init__(self, exe):
         self.exe = exe
@@ -93,6 +104,23 @@ class Readback:
                 texts[name] = text
         texts["Report"] = report
         return texts
+
+    def lines(self, command):
+        out = wine(self.exe, command)
+        if out.returncode != 0:
+            raise shared_desktop.Failure(f"readback.exe {command} exited {out.returncode}")
+        return out.stdout.decode("utf-8").splitlines()
+
+    def z_order(self):
+        """The Win32 foreground window's class, and the program's visible
+        windows by class (about, SF, cj), topmost first."""
+        lines = self.lines("zorder")
+        foreground = next((line.partition("\t")[2] for line in lines if line.startswith("foreground\t")), "")
+        return foreground, [line for line in lines if not line.startswith("foreground\t")]
+
+    def tips(self):
+        """The texts of the tooltips shown now."""
+        return [line.partition("\t")[2] for line in self.lines("tip") if line.startswith("tip\t")]
 
     def wait(self, window, check, what, timeout=20):
         def probe():
@@ -323,6 +351,78 @@ def main():
         if code != 0:
             fail(f"the program exited {code}, want 0")
 
+    def x_stacking():
+        """The top-level X windows, bottom first, as the window manager stacks them."""
+        return screen.property(screen._root().id, "_NET_CLIENT_LIST_STACKING") or []
+
+    def first_window_has_the_focus(program):
+        # No activation from here: the window manager must focus 关于 by itself.
+        found = screen.find_window(CAPTIONS["about"], timeout=60)
+        try:
+            shared_desktop.poll("关于 to have the keyboard focus by itself", screen.active_window,
+                                check=lambda active: active == found["id"], timeout=10)
+        except shared_desktop.Failure as error:
+            fail(f"{error}: the first window opened without the focus")
+            screen.activate(found["id"])
+        window_on_screen("about")
+        time.sleep(AFTER_GUARD)
+        screen.key("space")  # 继续, the focused button
+        window_on_screen("SF")
+        if readback.read("about") is not None:
+            fail("Space in 关于 did not press 继续")
+
+    def tips_show_on_hover(program):
+        for control, tip in TIPS.items():
+            screen.move_pointer(*centre("SF", control))
+            try:
+                shared_desktop.poll(f"the tip {tip!r} of {control}", readback.tips, check=lambda shown: tip in shown,
+                                    timeout=10, interval=0.2)
+            except shared_desktop.Failure as error:
+                fail(f"the pointer rests on {control} and no tip shows: {error}")
+        screen.move_pointer_away()
+        # A tip that goes may hand the focus back to the window beneath,
+        # which then takes no click for the guard's interval.
+        time.sleep(AFTER_GUARD)
+
+    def quit_again_puts_the_results_on_top(program):
+        click("SF", "Command1")
+        readback.wait("SF", lambda t: t.get("Label8", "").strip() == "第 1题", "the first problem")
+        click("SF", "Command3")  # 退出: 成绩 opens
+        results, _ = window_on_screen("cj")
+        first = len(readback.read("cj")["Report"])
+        practice = screen.find_window(CAPTIONS["SF"])
+        screen.activate(practice["id"])  # as its taskbar button does
+        shared_desktop.poll("the practice window over 成绩", x_stacking,
+                            check=lambda stack: practice["id"] in stack and results["id"] in stack and
+                            stack.index(practice["id"]) > stack.index(results["id"]), timeout=10)
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command3")  # 退出 again
+        readback.wait("cj", lambda t: len(t["Report"]) > first, "the further report")
+        # Wine 8 moves the keyboard to 成绩 without telling the window
+        # manager (it has no _NET_ACTIVE_WINDOW): the Win32 foreground shows it.
+        shared_desktop.poll("成绩 to become the foreground window", readback.z_order,
+                            check=lambda z: z[0] == "cj", timeout=10)
+        try:
+            shared_desktop.poll("成绩 on top in the X stacking", x_stacking,
+                                check=lambda stack: stack.index(results["id"]) > stack.index(practice["id"]),
+                                timeout=10)
+        except shared_desktop.Failure as error:
+            fail(f"the further report was written beneath the practice window: {error}")
+        _, order = readback.z_order()
+        if order[:1] != ["cj"]:
+            fail(f"the Win32 z-order is {order}, want 成绩 (cj) on top")
+        photograph("cj", "results-on-top")
+        time.sleep(AFTER_GUARD)
+        click("cj", "Command2")  # 退出
+        code = program.wait(timeout=30)
+        if code != 0:
+            fail(f"the program exited {code}, want 0")
+
+    def keyboard_pointer_and_stacking(program):
+        first_window_has_the_focus(program)
+        tips_show_on_hover(program)
+        quit_again_puts_the_results_on_top(program)
+
     def run(name, steps):
         log = open(shots / f"{name}.log", "wb")
         program = subprocess.Popen([os.environ["JIAJIAN_WINE"], args.exe], stdin=subprocess.DEVNULL, stdout=log,
@@ -344,6 +444,7 @@ def main():
 
     run("whole-run", whole_run)
     run("double-clicks", other_speeds)
+    run("focus-tips-stacking", keyboard_pointer_and_stacking)
     print(f"screenshots in {shots}")
     if failures:
         print(f"{len(failures)} failure(s)")
