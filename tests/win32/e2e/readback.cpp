@@ -8,6 +8,7 @@
 //   readback.exe read WINDOW    client <TAB> x,y,w,h   (on the screen)
 //                               <control name> <TAB> text, for every row of the window's table
 //                               Report <TAB> line, for each line the results window wrote
+//   readback.exe endsession WINDOW   a log-off's messages to every top-level window of that program
 // Exit status 2 when the window is not open.
 
 #include "forms.h"
@@ -134,11 +135,50 @@ int Read(std::string_view windowName) {
     return 0;
 }
 
+// What Windows sends at log-off: WM_QUERYENDSESSION, then WM_ENDSESSION,
+// to every top-level window of the program (the one whose window of that
+// class is open), hidden ones included. Prints "ended" once they all went.
+int EndSession(std::string_view windowName) {
+    HWND window = FindWindowW(Widen(windowName).c_str(), nullptr);
+    if (!window) return 2;
+    DWORD program = 0;
+    GetWindowThreadProcessId(window, &program);
+    struct Found {
+        DWORD program;
+        std::vector<HWND> windows;
+    } found{program, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            if (owner == f->program) f->windows.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    DWORD_PTR answer = 0;
+    for (HWND hwnd : found.windows) {
+        if (!SendMessageTimeoutW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer)) {
+            continue;  // gone meanwhile
+        }
+        if (!answer) {
+            Write("refused\n");
+            return 1;
+        }
+    }
+    for (HWND hwnd : found.windows) {
+        SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+    }
+    Write("sent to " + std::to_string(found.windows.size()) + " windows\n");
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring_view(argv[1]) == L"forms") return Forms();
     if (argc == 3 && std::wstring_view(argv[1]) == L"read") return Read(Narrow(argv[2]));
-    Write("usage: readback.exe forms | readback.exe read SF|cj|about\n");
+    if (argc == 3 && std::wstring_view(argv[1]) == L"endsession") return EndSession(Narrow(argv[2]));
+    Write("usage: readback.exe forms | readback.exe read SF|cj|about | readback.exe endsession SF|cj|about\n");
     return 64;
 }
