@@ -558,6 +558,20 @@ def one_click_on_an_inactive_window(program, hold_ms):
                  lambda label: label == "第 2题")
 
 
+def minimised_about_window_comes_back(program, screenshots):
+    """openbox offers a minimise button whatever the hints say; the about
+    window has no taskbar button to come back by, so it does not stay
+    minimised: it is shown again, active, with 继续 to go on."""
+    window = open_about(program)
+    program.desktop.run(["xdotool", "windowminimize", str(window["id"])])
+    program.poll("the about window to be shown again",
+                 lambda: program.desktop.window(window["id"]),
+                 lambda w: w["viewable"] and "_NET_WM_STATE_HIDDEN" not in w["state"])
+    program.wait_active(ABOUT)
+    program.desktop.key("space")
+    program.wait_active(PRACTICE)
+
+
 def with_gap(case, gap_ms):
     def run(program, screenshots):
         case(program, gap_ms)
@@ -567,7 +581,7 @@ def with_gap(case, gap_ms):
 
 
 CASES = {case.__name__: case for case in (
-    practice_round_trip, quit_without_problem, close_about_window,
+    practice_round_trip, quit_without_problem, close_about_window, minimised_about_window_comes_back,
     *(with_gap(case, gap) for case in (double_click_on_continue, double_click_on_quit) for gap in (60, 400)),
     *(with_gap(double_click_on_results_close_box, gap) for gap in (60, 400)),
     *(with_gap(one_click_on_an_inactive_window, hold) for hold in (0, 120)))}
