@@ -541,7 +541,8 @@ def one_click_on_an_inactive_window(program, hold_ms):
     """With 成绩 active and moved aside, one click on 出题 of the practice
     window makes it active and sets the next problem: the press that
     activates a window is the pupil's own, not the second click of a double
-    click. hold_ms: how long the button stays down."""
+    click. hold_ms: how long the button stays down (0: xdotool's own click,
+    a few milliseconds)."""
     results = results_over_practice(program)
     program.desktop.run(["xdotool", "windowmove", str(results["id"]), "700", "500"])
     program.poll("成绩 to move aside", lambda: program.x_window(RESULTS)["geometry"][:2],
