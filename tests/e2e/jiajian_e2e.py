@@ -497,6 +497,9 @@ def close_about_window(program, screenshots):
     window = open_about(program)
     if "_NET_WM_ACTION_CLOSE" not in window["actions"]:
         raise Failure(f"openbox offers no close box for the about window: {sorted(window['actions'])}")
+    # Not at once: for the guard interval after it appears a window takes
+    # no close request (the second click of a double click on a close box).
+    time.sleep(CLICK_GUARD + 0.1)
     program.desktop.key("alt+F4")
     status, seen = exit_and_windows_seen(program, "the program to end after closing the about window")
     if seen - {ABOUT}:
@@ -555,6 +558,80 @@ def double_click_on_quit(program, gap_ms):
         raise Failure(f"the program ended with status {status} after 退出 on the results window")
 
 
+def close_box(window):
+    """The centre of the close box that openbox draws at the right end of the
+    window's title bar: a square as high as the bar inside its border."""
+    x, y, width, _ = window["geometry"]
+    left, right, top, _ = window["frame"]
+    return x + width + right - top // 2, y - top // 2
+
+
+def results_over_practice(program):
+    """A problem set, then 退出: 成绩 is open and active over the practice window."""
+    open_about(program)
+    continue_to_practice(program, "space")
+    set_problem(program, 1)
+    return open_results(program, report_lines(1, 0, 1, 0), RATINGS[3])
+
+
+def double_click_on_results_close_box(program, gap_ms):
+    """A double click on 成绩's close box closes 成绩 alone: the second click
+    lands on the close box of the practice window beneath, which has just
+    become active again, and is not taken. Once the interval has passed one
+    click on the practice window's close box ends the program."""
+    results = results_over_practice(program)
+    if not results["frame"] or "_NET_WM_ACTION_CLOSE" not in results["actions"]:
+        raise Failure(f"openbox shows no close box on 成绩: frame {results['frame']}, actions {results['actions']}")
+    time.sleep(CLICK_GUARD + 0.1)
+    program.desktop.move_pointer(*close_box(results))
+    program.desktop.run(["xdotool", "click", "--repeat", "2", "--delay", str(gap_ms), "1"])
+    program.poll("成绩 to close", program.x_windows, lambda windows: RESULTS not in [w["name"] for w in windows])
+    practice_window = still_open(program, PRACTICE, f"a double click on 成绩's close box ({gap_ms} ms)")
+    if close_box(practice_window) != close_box(results):
+        raise Failure(f"the practice window's close box lies at {close_box(practice_window)}, "
+                      f"not under 成绩's at {close_box(results)}")
+    program.desktop.run(["xdotool", "click", "1"])
+    status = program.wait_for_exit("the program to end after one click on the practice window's close box")
+    if status != 0:
+        raise Failure(f"the program ended with status {status} when the practice window was closed")
+
+
+def one_click_on_an_inactive_window(program, hold_ms):
+    """With 成绩 active and moved aside, one click on 出题 of the practice
+    window makes it active and sets the next problem: the press that
+    activates a window is the pupil's own, not the second click of a double
+    click. hold_ms: how long the button stays down (0: xdotool's own click,
+    a few milliseconds)."""
+    results = results_over_practice(program)
+    program.desktop.run(["xdotool", "windowmove", str(results["id"]), "700", "500"])
+    program.poll("成绩 to move aside", lambda: program.x_window(RESULTS)["geometry"][:2],
+                 lambda at: at[0] >= 600 and at[1] >= 400)
+    program.wait_active(RESULTS)
+    time.sleep(CLICK_GUARD + 0.3)
+    program.desktop.move_pointer(*practice_now(program)["Command1"].centre())
+    if hold_ms:
+        program.desktop.run(["xdotool", "mousedown", "1", "sleep", str(hold_ms / 1000), "mouseup", "1"])
+    else:
+        program.desktop.run(["xdotool", "click", "1"])
+    program.wait_active(PRACTICE)
+    program.poll("problem 2 to be set by one click on 出题", lambda: problem_state(practice(program))["Label8"],
+                 lambda label: label == "第 2题")
+
+
+def minimised_about_window_comes_back(program, screenshots):
+    """openbox offers a minimise button whatever the hints say; the about
+    window has no taskbar button to come back by, so it does not stay
+    minimised: it is shown again, active, with 继续 to go on."""
+    window = open_about(program)
+    program.desktop.run(["xdotool", "windowminimize", str(window["id"])])
+    program.poll("the about window to be shown again",
+                 lambda: program.desktop.window(window["id"]),
+                 lambda w: w["viewable"] and "_NET_WM_STATE_HIDDEN" not in w["state"])
+    program.wait_active(ABOUT)
+    program.desktop.key("space")
+    program.wait_active(PRACTICE)
+
+
 def with_gap(case, gap_ms):
     def run(program, screenshots):
         case(program, gap_ms)
@@ -564,8 +641,10 @@ def with_gap(case, gap_ms):
 
 
 CASES = {case.__name__: case for case in (
-    practice_round_trip, quit_without_problem, close_about_window,
-    *(with_gap(case, gap) for case in (double_click_on_continue, double_click_on_quit) for gap in (60, 400)))}
+    practice_round_trip, quit_without_problem, close_about_window, minimised_about_window_comes_back,
+    *(with_gap(case, gap) for case in (double_click_on_continue, double_click_on_quit) for gap in (60, 400)),
+    *(with_gap(double_click_on_results_close_box, gap) for gap in (60, 400)),
+    *(with_gap(one_click_on_an_inactive_window, hold) for hold in (0, 120)))}
 
 
 # --- screenshots -------------------------------------------------------------

@@ -17,13 +17,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTest>
+#include <QWindow>
 #include <fstream>
 #include <memory>
 
@@ -68,6 +72,12 @@ class WindowRulesTest final : public QObject {
 private slots:
     void secondClickOfADoubleClickPressesNothing_data();
     void secondClickOfADoubleClickPressesNothing();
+    void guardLastsTheIntervalAndAQuarter_data();
+    void guardLastsTheIntervalAndAQuarter();
+    void guardStartsAgainWhenTheWindowBecomesActiveAgain();
+    void aPressThatActivatesTheWindowActs();
+    void closeRequestsWaitOutTheGuard();
+    void windowWithoutTaskbarButtonDoesNotStayMinimised();
     void keysWorkAtOnce();
     void resultsStayWhenPracticeCloses();
     void hugePastesAreCutAndStayQuick_data();
@@ -111,6 +121,141 @@ void WindowRulesTest::secondClickOfADoubleClickPressesNothing() {
     QTest::qWait(kInterval + kSlack + 50);
     QCOMPARE(RunProgram([&] { QTest::mouseClick(next, Qt::LeftButton); }), 0);
     QVERIFY(!sf.isVisible());
+}
+
+// What the window system sends when the close box is pressed.
+void CloseBox(QWidget* window) {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+}
+void CloseBox(QWidget& window) { CloseBox(&window); }
+
+// Waits until the timer has run for that long.
+void WaitUntil(const QElapsedTimer& timer, qint64 ms) {
+    while (timer.elapsed() < ms) QTest::qWait(5);
+}
+
+void WindowRulesTest::guardLastsTheIntervalAndAQuarter_data() {
+    QTest::addColumn<int>("tenths");  // of the double-click interval after the window became active
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a slow double click's second click") << 9 << false;
+    QTest::newRow("a second click handed over late") << 11 << false;
+    QTest::newRow("a click once the interval and a quarter have passed") << 14 << true;
+}
+
+// One click on 出题 at a moment after the window appeared and became active,
+// with a double-click interval long enough that the moments stand apart on a
+// busy machine.
+void WindowRulesTest::guardLastsTheIntervalAndAQuarter() {
+    QFETCH(int, tenths);
+    QFETCH(bool, taken);
+    constexpr int kLong = 800;
+    const DoubleClickInterval interval(kLong);
+    SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f}));
+    QVERIFY(ShowActive(sf));
+    QElapsedTimer sinceActive;  // started no earlier than the guard
+    sinceActive.start();
+    WaitUntil(sinceActive, kLong * tenths / 10);
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    const qint64 clickedAt = sinceActive.elapsed();
+    if (!taken) {
+        QVERIFY2(clickedAt < kLong + kLong / 4, qPrintable(QString("clicked only after %1 ms").arg(clickedAt)));
+    }
+    QCOMPARE(sf.Label8->text(), taken ? QStringLiteral("第 1题") : QString());
+}
+
+// The window beneath comes back when the one above closes (or the pupil
+// switches to it): the guard starts again, as after it appeared.
+void WindowRulesTest::guardStartsAgainWhenTheWindowBecomesActiveAgain() {
+    const DoubleClickInterval interval(kInterval);
+    SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f}));
+    QVERIFY(ShowActive(sf));
+    QTest::qWait(kInterval + kSlack + 50);
+    QWidget other;
+    QVERIFY(ShowActive(other));
+    other.hide();
+    sf.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&sf));
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    QCOMPARE(sf.Label8->text(), QString());
+    QTest::qWait(kInterval + kSlack + 50);
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    QCOMPARE(sf.Label8->text(), QStringLiteral("第 1题"));
+}
+
+// The window system activates a window on the press that it hands on to the
+// window after: an activation with the button held over the window is the
+// pupil's own click, which acts. Here the button is held over SF's place
+// while SF is made active, as on a desktop that activates before it
+// delivers the press.
+void WindowRulesTest::aPressThatActivatesTheWindowActs() {
+    const DoubleClickInterval interval(kInterval);
+    SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f}));
+    QVERIFY(ShowActive(sf));
+    QWidget other;
+    other.setGeometry(sf.geometry());
+    QVERIFY(ShowActive(other));
+    QTest::qWait(kInterval + kSlack + 50);
+    const QPoint onButton = sf.Command1->mapToGlobal(sf.Command1->rect().center());
+    QCursor::setPos(onButton);
+    const QPoint onOk = other.mapFromGlobal(onButton);
+    QTest::mousePress(other.windowHandle(), Qt::LeftButton, {}, onOk);
+    QCOMPARE(QGuiApplication::mouseButtons(), Qt::LeftButton);
+    sf.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&sf));
+    QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, onOk);
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    QCOMPARE(sf.Label8->text(), QStringLiteral("第 1题"));
+}
+
+// The close box (and Alt+F4) reaches a window as the window system's close
+// request: a close event sent to its QWindow. The second click of a double click on 成绩's close box lands on
+// SF's, which lies beneath at the same place and has just become active
+// again: not taken. Later it is, and the program's own closing never waits.
+void WindowRulesTest::closeRequestsWaitOutTheGuard() {
+    const DoubleClickInterval interval(kInterval);
+    SF sf(std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f}));
+    QVERIFY(ShowActive(sf));
+    CloseBox(sf);
+    QVERIFY(sf.isVisible());
+    QTest::qWait(kInterval + kSlack + 50);
+    QTest::mouseClick(sf.Command1, Qt::LeftButton);
+    QTest::mouseClick(sf.Command3, Qt::LeftButton);  // 成绩 over SF
+    const QPointer<cj> results = sf.results();
+    QVERIFY(results);
+    QVERIFY(QTest::qWaitForWindowActive(results));
+    CloseBox(results);
+    QVERIFY(results && results->isVisible());
+    QTest::qWait(kInterval + kSlack + 50);
+    CloseBox(results);
+    QTRY_VERIFY(!results || !results->isVisible());
+
+    sf.activateWindow();  // as the window manager hands the focus back
+    QVERIFY(QTest::qWaitForWindowActive(&sf));
+    CloseBox(sf);
+    QVERIFY(sf.isVisible());
+    sf.close();
+    QVERIFY(!sf.isVisible());
+    DeleteResultsWindows();
+}
+
+// openbox offers a minimise button whatever the frame hints say; the about
+// window has no taskbar button to come back by, so it does not stay
+// minimised. The practice window, which has one, does.
+void WindowRulesTest::windowWithoutTaskbarButtonDoesNotStayMinimised() {
+    about start;
+    QVERIFY(ShowActive(start));
+    start.showMinimized();
+    QTRY_VERIFY(!start.isMinimized());
+    QVERIFY(start.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&start));
+
+    SF practice;
+    QVERIFY(ShowActive(practice));
+    practice.showMinimized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(practice.isMinimized());
 }
 
 // Keys and a screen reader's press act at once: the guard is for the mouse.

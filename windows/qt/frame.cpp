@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include "pointers.h"
+#include "window_manager_hints.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,13 +164,20 @@ private:
 // position when the frame fits the screen, and is moved just enough to fit
 // otherwise, so that no control lies off a small screen. And for the
 // double-click interval after it appeared or became active its controls take
-// no mouse press: the windows open at the same place, so the second click of
-// a double click on one window's button would land on the button of the next
-// (继续 on about lies over 退出 on SF). Keys and a screen reader's press act
-// at once.
+// no mouse press and the window takes no close request from the window
+// system: the windows open at the same place, so the second click of a
+// double click on one window's button would land on the button of the next
+// (继续 on about lies over 退出 on SF), and the second click on 成绩's close
+// box on the close box of SF beneath. A press that itself makes the window
+// active is taken. Keys and a screen reader's press act at once. A window
+// without a taskbar button does not stay minimised: nothing would bring it
+// back.
 class FrameRules final : public QObject {
 public:
-    explicit FrameRules(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    FrameRules(QWidget* window, bool taskbarButton)
+        : QObject(window), m_window(window), m_taskbarButton(taskbarButton) {
+        window->installEventFilter(this);
+    }
 
     void Guard(QWidget* control) { control->installEventFilter(this); }
 
@@ -183,7 +191,32 @@ protected:
             }
             break;
         case QEvent::WindowActivate:
-            if (watched == m_window) m_appeared.start();
+            // The window system activates a window on the press that is
+            // then handed to it: with the button still held over the
+            // window, this activation is the pupil's own click, which acts.
+            // Every other activation starts the guard again.
+            if (watched == m_window && !MouseButtonHeldOver(m_window)) m_appeared.start();
+            break;
+        case QEvent::Close:
+            // The close box and Alt+F4 arrive alike, as the window system's
+            // request; the program's own closing is not held up.
+            if (watched == m_window && event->spontaneous() && JustAppeared()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        case QEvent::WindowStateChange:
+            if (watched == m_window && !m_taskbarButton && m_window->isMinimized()) {
+                // After the change is done, not inside it.
+                QMetaObject::invokeMethod(
+                    m_window,
+                    [w = m_window] {
+                        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                        w->show();
+                        w->activateWindow();
+                    },
+                    Qt::QueuedConnection);
+            }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -212,6 +245,7 @@ private:
     }
 
     QWidget* m_window;
+    bool m_taskbarButton;
     QElapsedTimer m_appeared;
     bool m_swallowRelease = false;
 };
@@ -308,7 +342,7 @@ void ApplyFrame(QWidget* window, const forms::Form& form) {
     window->setAutoFillBackground(true);
     window->setFont(MakeFont({}));
     if (form.icon != forms::Icon::None) window->setWindowIcon(QIcon(IconResource(form.icon)));
-    new FrameRules(window);
+    new FrameRules(window, form.taskbarButton);
 }
 
 std::vector<QWidget*> BuildControls(QWidget* window, std::span<const forms::Control> table) {

@@ -1,9 +1,11 @@
 #include "window_manager_hints.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #if defined(JIAJIAN_HAVE_XCB)
-#include <QGuiApplication>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -71,7 +73,30 @@ void ForbidMoving(QWidget* window) {
     xcb_flush(c);
 }
 
+bool MouseButtonHeldOver(const QWidget* window) {
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window->windowHandle()) {
+        return QGuiApplication::mouseButtons() != Qt::NoButton &&
+               window->frameGeometry().contains(QCursor::pos());
+    }
+    const auto cookie = xcb_query_pointer(c, static_cast<xcb_window_t>(window->winId()));
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, cookie, nullptr);
+    if (!reply) return false;
+    constexpr std::uint16_t kButtons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+    const bool held = (reply->mask & kButtons) != 0;
+    // The server speaks in device pixels, the frame geometry in logical ones.
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    const QPointF at(reply->root_x / ratio, reply->root_y / ratio);
+    std::free(reply);
+    return held && QRectF(window->frameGeometry()).contains(at);
+}
+
 #elif defined(Q_OS_WIN)
+
+bool MouseButtonHeldOver(const QWidget* window) {
+    const bool held = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) | GetAsyncKeyState(VK_MBUTTON)) < 0;
+    return held && window->frameGeometry().contains(QCursor::pos());
+}
 
 void SkipTaskbar(QWidget* window) {
     // A tool window has no taskbar button.
@@ -87,6 +112,10 @@ void ForbidMoving(QWidget* window) {
 
 void SkipTaskbar(QWidget*) {}
 void ForbidMoving(QWidget*) {}
+
+bool MouseButtonHeldOver(const QWidget* window) {
+    return QGuiApplication::mouseButtons() != Qt::NoButton && window->frameGeometry().contains(QCursor::pos());
+}
 
 #endif
 

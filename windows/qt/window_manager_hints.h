@@ -12,4 +12,8 @@ void SkipTaskbar(QWidget* window);
 // close stay allowed). Call after show().
 void ForbidMoving(QWidget* window);
 
+// Whether a mouse button is held down over the window, its frame included,
+// at this moment (asked of the window system where it can tell).
+bool MouseButtonHeldOver(const QWidget* window);
+
 }  // namespace jiajian

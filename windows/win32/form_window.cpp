@@ -347,7 +347,31 @@ DWORD FormWindow::GuardInterval() {
     return interval + interval / 4;
 }
 
-bool FormWindow::TakesMousePress(DWORD now) const { return now - m_appearedAt >= GuardInterval(); }
+namespace {
+
+// Ticks from since to at, negative when at came first.
+LONG Elapsed(DWORD since, DWORD at) { return static_cast<LONG>(at - since); }
+
+// A press made this little after the window became active is the one that
+// activated it: the window manager activates the window on the press and
+// hands the press on after, while the second click of a double click comes
+// a double-click gap after the activation that its first click caused.
+constexpr LONG kSameMoment = 25;
+
+}  // namespace
+
+bool FormWindow::TakesMousePress(DWORD pressedAt) const {
+    const auto guard = static_cast<LONG>(GuardInterval());
+    if (Elapsed(m_appearedAt, pressedAt) < guard) return false;
+    if (!m_activated) return true;
+    const LONG sinceActive = Elapsed(m_activatedAt, pressedAt);
+    return sinceActive <= kSameMoment || sinceActive >= guard;
+}
+
+bool FormWindow::TakesCloseRequest(DWORD now) const {
+    const auto guard = static_cast<LONG>(GuardInterval());
+    return Elapsed(m_appearedAt, now) >= guard && (!m_activated || Elapsed(m_activatedAt, now) >= guard);
+}
 
 void FormWindow::Close() {
     if (m_hwnd) DestroyWindow(m_hwnd);
@@ -426,7 +450,13 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (focus && IsChild(m_hwnd, focus)) m_lastFocus = focus;
             return 0;
         }
-        m_appearedAt = GetTickCount();
+        // A click that activates the window acts: only the other
+        // activations (by the program, the keyboard, the window beneath
+        // coming back when the one above closed) start the guard again.
+        if (LOWORD(wParam) != WA_CLICKACTIVE) {
+            m_activatedAt = GetTickCount();
+            m_activated = true;
+        }
         if (!HIWORD(wParam)) {
             // The focus goes back where it was, or to the first control in
             // tab order when the window has just opened.
@@ -449,7 +479,12 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SYSCOMMAND:
         if (!m_form.movable && (wParam & 0xFFF0) == SC_MOVE) return 0;
+        if ((wParam & 0xFFF0) == SC_CLOSE && !TakesCloseRequest(GetTickCount())) return 0;
         break;
+    case WM_ENDSESSION:
+        // The session ends: so does the run, with every window.
+        if (wParam) m_program.End();
+        return 0;
     case WM_DPICHANGED: {
         m_dpi = HIWORD(wParam);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);

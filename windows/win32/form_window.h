@@ -63,10 +63,17 @@ public:
     void Press(HWND button);
     // Moves the focus to the next (or previous) control in tab order.
     void MoveFocus(bool forward);
-    // Whether a mouse press on a control, at this tick count, is taken: not
-    // within a double-click interval of the window appearing or becoming
-    // active.
-    bool TakesMousePress(DWORD now) const;
+    // Whether a mouse press on a control, made at this tick count (the
+    // message's time), is taken: not within the guard interval after the
+    // window appeared or became active, unless it is the press that made
+    // the window active.
+    bool TakesMousePress(DWORD pressedAt) const;
+    // Whether a close request (the close box, Alt+F4), at this tick count,
+    // is taken: not within the guard interval after the window appeared or
+    // was made active other than by a click, so that the second click of a
+    // double click on the close box of the window above does not close this
+    // one too.
+    bool TakesCloseRequest(DWORD now) const;
     // How long after appearing or becoming active a window takes no mouse
     // press on its controls: a little more than the double-click interval.
     static DWORD GuardInterval();
@@ -115,6 +122,8 @@ private:
     HWND m_tooltip = nullptr;
     HWND m_lastFocus = nullptr;
     DWORD m_appearedAt = 0;
+    DWORD m_activatedAt = 0;
+    bool m_activated = false;
     std::vector<Built> m_controls;
     std::vector<HWND> m_tabOrder;
 };

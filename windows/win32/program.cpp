@@ -137,7 +137,13 @@ void Program::Closed(FormWindow* window) {
     // The window's procedure is still on the stack: free it later.
     m_closed.push_back(std::move(*at));
     m_open.erase(at);
-    if (m_owner) PostMessageW(m_owner, kWindowClosed, 0, 0);
+    if (m_owner) {
+        PostMessageW(m_owner, kWindowClosed, 0, 0);
+    } else if (m_open.empty()) {
+        // With the owner gone nobody hears of the closing later: the last
+        // window ends the run now.
+        End();
+    }
 }
 
 void Program::EndIfNoWindowLeft() {
@@ -153,6 +159,14 @@ LRESULT CALLBACK Program::OwnerProcedure(HWND hwnd, UINT message, WPARAM wParam,
     auto* program = reinterpret_cast<Program*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (program && message == kWindowClosed) {
         program->EndIfNoWindowLeft();
+        return 0;
+    }
+    // Only the system closes this hidden window: taskkill and Task
+    // Manager's End task send WM_CLOSE to every top-level window of the
+    // program, this one among them. That ends the run; so does the end of
+    // the session.
+    if (program && (message == WM_CLOSE || (message == WM_ENDSESSION && wParam))) {
+        program->End();
         return 0;
     }
     if (program && message == WM_NCDESTROY) program->m_owner = nullptr;
@@ -174,7 +188,7 @@ bool Program::PreTranslate(MSG& message) {
         // The second click of a double click must not press a control of
         // the window that has just opened at the same place.
         FormWindow* window = FormOf(message.hwnd);
-        m_swallowRelease = window && message.hwnd != window->hwnd() && !window->TakesMousePress(GetTickCount());
+        m_swallowRelease = window && message.hwnd != window->hwnd() && !window->TakesMousePress(message.time);
         return m_swallowRelease;
     }
     if (IsMouseRelease(message.message) && m_swallowRelease) {

@@ -11,6 +11,7 @@
 //   readback.exe zorder         foreground <TAB> the class of the foreground window, then
 //                               the program's visible windows (about, SF, cj), topmost first
 //   readback.exe tip            tip <TAB> text, for each tooltip shown now
+//   readback.exe endsession WINDOW   a log-off's messages to every top-level window of that program
 // Exit status 2 when the window is not open.
 
 #include "forms.h"
@@ -173,6 +174,37 @@ int Tips() {
     return 0;
 }
 
+// What Windows sends at log-off: WM_QUERYENDSESSION, then WM_ENDSESSION,
+// to every top-level window of the program (the one whose window of that
+// class is open), hidden ones included; prints how many windows it reached.
+int EndSession(std::string_view windowName) {
+    HWND window = FindWindowW(Widen(windowName).c_str(), nullptr);
+    if (!window) return 2;
+    DWORD program = 0;
+    GetWindowThreadProcessId(window, &program);
+    std::vector<HWND> windows;
+    EachTopLevel([&](HWND hwnd) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == program) windows.push_back(hwnd);
+    });
+    DWORD_PTR answer = 0;
+    for (HWND hwnd : windows) {
+        if (!SendMessageTimeoutW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer)) {
+            continue;  // gone meanwhile
+        }
+        if (!answer) {
+            Write("refused\n");
+            return 1;
+        }
+    }
+    for (HWND hwnd : windows) {
+        SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+    }
+    Write("sent to " + std::to_string(windows.size()) + " windows\n");
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -180,6 +212,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring_view(argv[1]) == L"read") return Read(Narrow(argv[2]));
     if (argc == 2 && std::wstring_view(argv[1]) == L"zorder") return ZOrder();
     if (argc == 2 && std::wstring_view(argv[1]) == L"tip") return Tips();
-    Write("usage: readback.exe forms | read SF|cj|about | zorder | tip\n");
+    if (argc == 3 && std::wstring_view(argv[1]) == L"endsession") return EndSession(Narrow(argv[2]));
+    Write("usage: readback.exe forms | read SF|cj|about | zorder | tip | endsession SF|cj|about\n");
     return 64;
 }

@@ -10,8 +10,13 @@ Xvfb with openbox), driven with xdotool through a whole run:
 
 Then a second, short run with the other speeds: a slow double click (400 ms)
 on 继续 and a quick one (60 ms) on 退出, each leaving the next window open.
+Then short runs for the window rules: a double click (60 and 400 ms) on
+成绩's close box closes 成绩 alone; one click on 出题 of the practice window
+while 成绩 is active sets a problem; and ended from outside (taskkill without
+/F, a log-off's WM_QUERYENDSESSION and WM_ENDSESSION) the program ends with
+status 0 and no jiajian.exe is left.
 
-A third run as a pupil meets the windows with the keyboard and the pointer:
+And a run as a pupil meets the windows with the keyboard and the pointer:
 关于 has the keyboard focus as it opens (Space on 继续 works without a
 click); the tips of 出题 and 退出 show when the pointer rests on them; and
 with 成绩 open beneath the practice window (brought back as the taskbar
@@ -131,6 +136,14 @@ class Readback:
         return shared_desktop.poll(what, probe, check=check, timeout=timeout, interval=0.1)
 
 
+def proc_file(pid, name):
+    try:
+        with open(f"/proc/{pid}/{name}", "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
+
+
 def decode_png(data):
     """Pixels of the desktop helper's own PNGs (8-bit RGB, every row unfiltered)."""
     width, height = struct.unpack(">II", data[16:24])
@@ -216,12 +229,15 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--readback", required=True)
     parser.add_argument("--screenshots", required=True)
+    parser.add_argument("--case", action="append", help="run only this part (repeatable)")
     args = parser.parse_args()
     for name in ("JIAJIAN_WINE", "WINEPREFIX", "DISPLAY", "JIAJIAN_DESKTOP_STATE"):
         if name not in os.environ:
             print(f"FAIL: {name} is not set: run this inside the Wine session (cmake/wine.cmake)")
             return 1
     screen = shared_desktop.Desktop.attach(os.environ["JIAJIAN_DESKTOP_STATE"])
+    # The processes of this Wine session, and of no other on the machine.
+    session_marker = f"WINEPREFIX={os.environ['WINEPREFIX']}".encode()
     readback = Readback(args.readback)
     forms, tables = readback.forms()
     shots = pathlib.Path(args.screenshots)
@@ -423,6 +439,105 @@ def main():
         tips_show_on_hover(program)
         quit_again_puts_the_results_on_top(program)
 
+    def results_over_practice(program):
+        """One problem set, then 退出: 成绩 open and active over the practice window."""
+        start_about()
+        time.sleep(AFTER_GUARD)
+        click("about", "Command1")
+        window_on_screen("SF")
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command1")
+        result_of(1)
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command3")
+        found, _ = window_on_screen("cj")
+        return found
+
+    def close_box(found):
+        """The centre of the close box openbox draws at the right end of the title bar."""
+        x, y, width, _ = found["geometry"]
+        left, right, top, _ = found["frame"]
+        return x + width + right - top // 2, y - top // 2
+
+    def ended_with_zero(program, what):
+        try:
+            code = program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            fail(f"{what}: the program is still running 30 s later")
+            return
+        if code != 0:
+            fail(f"{what}: the program exited {code}, want 0")
+        left = [pid for pid in os.listdir("/proc")
+                if pid.isdigit() and int(pid) != os.getpid() and b"jiajian.exe" in proc_file(pid, "cmdline")
+                and session_marker in proc_file(pid, "environ").split(b"\0")]
+        if left:
+            fail(f"{what}: jiajian.exe processes left: {left}")
+
+    def close_box_double_click(gap_ms):
+        def steps(program):
+            found = results_over_practice(program)
+            if not found["frame"]:
+                raise shared_desktop.Failure(f"成绩 has no frame: {found}")
+            time.sleep(AFTER_GUARD)
+            screen.move_pointer(*close_box(found))
+            screen.run(["xdotool", "click", "--repeat", "2", "--delay", str(gap_ms), "1"])
+            shared_desktop.poll("成绩 to close", lambda: readback.read("cj"), check=lambda t: t is None, timeout=20)
+            time.sleep(AFTER_GUARD)
+            if program.poll() is not None or readback.read("SF") is None:
+                fail(f"a double click ({gap_ms} ms) on 成绩's close box closed the practice window too")
+                return
+            practice_window = screen.find_window(CAPTIONS["SF"], timeout=10)
+            if close_box(practice_window) != close_box(found):
+                fail(f"the practice window's close box {close_box(practice_window)} is not under 成绩's "
+                     f"{close_box(found)}")
+            # One click on the practice window's close box ends the run.
+            screen.run(["xdotool", "click", "1"])
+            ended_with_zero(program, "one click on the practice window's close box")
+        return steps
+
+    def click_on_inactive_window(program):
+        # With 成绩 active and moved aside, one click on 出题 of the practice
+        # window makes it active and sets a problem.
+        found = results_over_practice(program)
+        screen.run(["xdotool", "windowmove", str(found["id"]), "700", "500"])
+        shared_desktop.poll("成绩 to move aside", lambda: screen.window(found["id"])["geometry"][:2],
+                            check=lambda at: at[0] >= 600, timeout=10)
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command1")
+        result_of(2)
+        # 退出 brings 成绩 back where it was moved; its 退出 ends the run.
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command3")
+        shared_desktop.poll("成绩 to become active again", screen.active_window,
+                            check=lambda active: active == found["id"], timeout=10)
+        time.sleep(AFTER_GUARD)
+        x, y = centre("cj", "Command2")
+        at = screen.window(found["id"])["geometry"]
+        screen.click(x + at[0] - 99, y + at[1] - 90)
+        ended_with_zero(program, "退出 after the click on the inactive window")
+
+    def taskkill(program):
+        # What Task Manager's End task and taskkill without /F do: WM_CLOSE
+        # to every top-level window, the hidden one that owns 关于 too.
+        results_over_practice(program)
+        out = wine("taskkill", "/IM", "jiajian.exe")
+        if out.returncode != 0:
+            fail(f"taskkill /IM jiajian.exe exited {out.returncode}: {out.stdout!r}")
+        ended_with_zero(program, "taskkill /IM jiajian.exe")
+
+    def taskkill_at_the_about_window(program):
+        start_about()
+        time.sleep(AFTER_GUARD)
+        wine("taskkill", "/IM", "jiajian.exe")
+        ended_with_zero(program, "taskkill /IM jiajian.exe with 关于 open")
+
+    def log_off(program):
+        results_over_practice(program)
+        out = wine(args.readback, "endsession", "SF")
+        if out.returncode != 0:
+            fail(f"readback.exe endsession exited {out.returncode}: {out.stdout!r}")
+        ended_with_zero(program, "the log-off's WM_QUERYENDSESSION and WM_ENDSESSION")
+
     def run(name, steps):
         log = open(shots / f"{name}.log", "wb")
         program = subprocess.Popen([os.environ["JIAJIAN_WINE"], args.exe], stdin=subprocess.DEVNULL, stdout=log,
@@ -442,9 +557,19 @@ def main():
                     program.wait()
             log.close()
 
-    run("whole-run", whole_run)
-    run("double-clicks", other_speeds)
-    run("focus-tips-stacking", keyboard_pointer_and_stacking)
+    cases = {
+        "whole-run": whole_run,
+        "double-clicks": other_speeds,
+        "focus-tips-stacking": keyboard_pointer_and_stacking,
+        "close-box-60ms": close_box_double_click(60),
+        "close-box-400ms": close_box_double_click(400),
+        "click-on-inactive-window": click_on_inactive_window,
+        "taskkill": taskkill,
+        "taskkill-at-about": taskkill_at_the_about_window,
+        "log-off": log_off,
+    }
+    for name in args.case or cases:
+        run(name, cases[name])
     print(f"screenshots in {shots}")
     if failures:
         print(f"{len(failures)} failure(s)")

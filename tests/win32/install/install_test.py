@@ -152,6 +152,9 @@ def main():
         screen.activate(wid)
         shared_desktop.poll("关于 to become the active window", screen.active_window,
                             check=lambda active: active == wid, timeout=10)
+        # For the double-click interval and a quarter after it became active
+        # a window takes no close request (Wine's default interval: 500 ms).
+        time.sleep(0.8)
         screen.key("alt+F4")
         try:
             code = running.wait(timeout=30)

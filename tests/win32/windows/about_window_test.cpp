@@ -71,6 +71,7 @@ TEST_F(About, aDoubleClickOnGoOnLeavesThePracticeWindowOpen) {
 }
 
 TEST_F(About, itsCloseBoxEndsTheProgram) {
+    Sleep(FormWindow::GuardInterval() + 50);  // no close request is taken at once
     SendMessageW(window->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Settle(*program);
     EXPECT_TRUE(program->Ended());

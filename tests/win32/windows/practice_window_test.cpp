@@ -174,11 +174,145 @@ TEST_F(Practice, mousePressesWaitForTheDoubleClickIntervalButKeysAndButtonClicks
     Settle(*program, 50);
     EXPECT_EQ(Problems(), 2);
 
-    // Becoming active again starts the interval again.
-    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    // Becoming active again starts the interval again: a click a quick
+    // double click's gap later presses nothing.
+    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+    Sleep(100);
     PostClick(sf->Command1);
     Settle(*program, 30);
     EXPECT_EQ(Problems(), 2);
+
+    // But not when a click on the window made it active: that click acts.
+    Sleep(FormWindow::GuardInterval() + 50);
+    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    PostClick(sf->Command1);
+    Settle(*program, 30);
+    EXPECT_EQ(Problems(), 3);
+}
+
+// When a press on a control is taken, counted from the window's activation
+// in fractions of the system's double-click interval: the guard lasts that
+// interval and a quarter, and the press that itself made the window active
+// (the window system activates the window first, then hands the press on)
+// is taken at once.
+struct PressCase {
+    const char* name;
+    int sixteenths;  // of the double-click interval after the activation; negative: before it
+    bool taken;
+};
+
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
+
+class PressAfterActivation : public Practice, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(PressAfterActivation, isTakenOnlyOutsideTheGuard) {
+    const PressCase& c = GetParam();
+    Sleep(FormWindow::GuardInterval() + 50);  // long after the window appeared
+    const DWORD before = GetTickCount();
+    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+    const DWORD after = GetTickCount();
+    const auto interval = static_cast<LONG>(GetDoubleClickTime());
+    const LONG offset = interval * c.sixteenths / 16;
+    // Counted from the end of the activation when later, from its start when
+    // earlier, so the case holds wherever in between it was noted.
+    const DWORD pressedAt = offset > 0 ? after + static_cast<DWORD>(offset) : before + static_cast<DWORD>(offset);
+    EXPECT_EQ(sf->TakesMousePress(pressedAt), c.taken) << "interval " << interval << " ms";
+    // A close request is not the click that activated the window: it waits
+    // out the guard like any other.
+    if (offset > 0) {
+        EXPECT_EQ(sf->TakesCloseRequest(pressedAt), c.taken) << "close request";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guard, PressAfterActivation,
+    ::testing::Values(PressCase{"PressedJustBeforeTheActivation", -1, true},
+                      PressCase{"SecondClickOfAQuickDoubleClick", 3, false},
+                      PressCase{"SecondClickOfASlowDoubleClick", 15, false},
+                      PressCase{"SecondClickHandedOverLate", 19, false},
+                      PressCase{"AfterTheIntervalAndAQuarter", 21, true}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Practice, aPressMadeBeforeTheWindowAppearedIsRefused) {
+    // The second click of a double click, queued while the window was made.
+    const DWORD before = GetTickCount();
+    cj& results = program->OpenResults();
+    EXPECT_FALSE(results.TakesMousePress(before - 1));
+    EXPECT_FALSE(results.TakesMousePress(GetTickCount()));
+}
+
+TEST_F(Practice, theCloseBoxTakesNoRequestRightAfterTheWindowOpensOrBecomesActive) {
+    Click(sf->Command1);
+    Click(sf->Command3);
+    cj* results = program->Results();
+    ASSERT_NE(results, nullptr);
+    // The second click of a double click on a close box, on the window that
+    // has just opened there.
+    SendMessageW(results->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle(*program, 30);
+    ASSERT_EQ(program->Results(), results);
+    Sleep(FormWindow::GuardInterval() + 50);
+    SendMessageW(results->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle(*program, 30);
+    EXPECT_EQ(program->Results(), nullptr);
+
+    // SF active again as 成绩 closed: its close box waits too.
+    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+    SendMessageW(sf->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle(*program, 30);
+    EXPECT_EQ(program->Practice(), sf);
+    EXPECT_FALSE(program->Ended());
+    // A click on the close box of an inactive window activates it and closes it.
+    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    Sleep(FormWindow::GuardInterval() + 50);
+    SendMessageW(sf->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle(*program, 30);
+    EXPECT_TRUE(program->Ended());
+}
+
+// Ended from outside: taskkill and Task Manager send WM_CLOSE to every
+// top-level window, the hidden owner too; a log-off sends WM_ENDSESSION.
+struct OutsideEnd {
+    const char* name;
+    bool toOwner;  // else to SF
+    UINT message;
+    WPARAM wParam;
+};
+
+void PrintTo(const OutsideEnd& c, std::ostream* out) { *out << c.name; }
+
+class EndedFromOutside : public Practice, public ::testing::WithParamInterface<OutsideEnd> {};
+
+TEST_P(EndedFromOutside, endsTheRunWithEveryWindow) {
+    const OutsideEnd& c = GetParam();
+    Click(sf->Command1);
+    Click(sf->Command3);  // 成绩 open too
+    ASSERT_NE(program->Results(), nullptr);
+    HWND practice = sf->hwnd();
+    HWND results = program->Results()->hwnd();
+    SendMessageW(c.toOwner ? program->Owner() : practice, c.message, c.wParam, 0);
+    EXPECT_TRUE(program->Ended());
+    EXPECT_FALSE(IsWindow(practice));
+    EXPECT_FALSE(IsWindow(results));
+    MSG quit{};
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop ends";
+    EXPECT_EQ(quit.wParam, 0u) << "with status 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, EndedFromOutside,
+    ::testing::Values(OutsideEnd{"CloseToTheHiddenOwner", true, WM_CLOSE, 0},
+                      OutsideEnd{"EndSessionToTheHiddenOwner", true, WM_ENDSESSION, TRUE},
+                      OutsideEnd{"EndSessionToAWindow", false, WM_ENDSESSION, TRUE}),
+    [](const ::testing::TestParamInfo<OutsideEnd>& info) { return std::string(info.param.name); });
+
+TEST_F(Practice, aSessionThatGoesOnAfterAllEndsNothing) {
+    EXPECT_NE(SendMessageW(sf->hwnd(), WM_QUERYENDSESSION, 0, 0), 0) << "the program lets the session end";
+    SendMessageW(sf->hwnd(), WM_ENDSESSION, FALSE, 0);
+    SendMessageW(program->Owner(), WM_ENDSESSION, FALSE, 0);
+    Settle(*program, 30);
+    EXPECT_FALSE(program->Ended());
+    EXPECT_EQ(program->Practice(), sf);
 }
 
 // Puts text on the clipboard and pastes it into the box.
