@@ -2,7 +2,9 @@
 64-bit windowed program that imports only Windows' own DLLs (nothing of
 MinGW's runtime: it is linked statically); the zip holds exactly the program
 and its licence; the installer is a 64-bit program whose properties carry
-the version, in Chinese (PRC).
+the version, in Chinese (PRC), and whose manifest asks for no
+administrator rights (a teacher installs for herself without a prompt) and
+declares it dpi-aware (sharp on a screen of more than 96 dpi).
 
     package_test.py --objdump x86_64-w64-mingw32-objdump --exe jiajian.exe --zip ... --setup ... --license LICENSE
 """
@@ -14,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import zipfile
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "packaging"))
 from windows_resource_test import parse_block  # noqa: E402  (the version block reader)
@@ -50,6 +53,17 @@ def version_strings(path):
     _, _, _, children, _ = parse_block(raw)
     tables = [table for child in children if child[0] == "StringFileInfo" for table in child[3]]
     return {table[0]: {entry[0]: entry[2] for entry in table[3]} for table in tables}
+
+
+def installer_manifest(path):
+    """requestedExecutionLevel and dpiAware of the installer's own manifest."""
+    raw = subprocess.run(["wrestool", "-x", "--raw", "-t", "24", "-n", "1", str(path)], capture_output=True,
+                         check=True).stdout
+    root = ElementTree.fromstring(raw)
+    levels = [element.get("level") for element in root.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
+    aware = [(element.text or "").strip() for element in root.iter()
+             if element.tag.endswith("}dpiAware")]
+    return levels, aware
 
 
 def main():
@@ -97,6 +111,13 @@ def main():
         fail(f"the installer is not PE32+ (64-bit): magic {magic}; wine64 and 64-bit Windows want it so")
     if subsystem != 2:
         fail(f"the installer's subsystem is {subsystem}, want 2 (Windows GUI)")
+    levels, aware = installer_manifest(args.setup)
+    print(f"installer manifest: requestedExecutionLevel {levels}, dpiAware {aware}")
+    if levels != ["asInvoker"]:
+        fail(f"the installer's manifest asks for the execution level {levels}, want ['asInvoker']: "
+             "an install for the current user must not ask for administrator rights")
+    if [value.lower() for value in aware] != ["true"]:
+        fail(f"the installer's manifest has dpiAware {aware}, want ['true']")
     tables = version_strings(args.setup)
     strings = tables.get("080404b0") or tables.get("080404B0")
     if strings is None:
