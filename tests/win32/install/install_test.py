@@ -199,21 +199,28 @@ class Run:
 
     def check_removed(self, place, parent_made):
         """uninstall.exe /S has removed everything when it returns, but for
-        itself and the folders it leaves empty. Those are removed by a command
-        line it starts last, once it has ended; under Wine, run without a
-        terminal, that command line does not remove them, so they are not
-        checked here (parent_made is kept for when they are)."""
+        itself and the folders it leaves empty, which a command line it
+        starts last removes a moment after it has ended."""
         inside = [path for path in place.folder.iterdir() if path.name != "uninstall.exe"] \
             if place.folder.exists() else []
         if inside:
             fail(f"{place.name()}: in the folder when uninstall.exe returned: {[path.name for path in inside]}")
-        left = [path for path in (place.link, place.desktop_link) if path.exists()]
+        try:
+            poll("uninstall.exe and its folder to go", lambda: not place.folder.exists(), timeout=5)
+        except Failure as error:
+            fail(f"{place.name()}: {error}")
+        left = [path for path in (place.folder, place.link, place.desktop_link) if path.exists()]
+        if parent_made and place.parent.exists():
+            left.append(place.parent)
         if left:
             fail(f"{place.name()}: left after the uninstallation: "
                  f"{[str(path.relative_to(self.prefix)) for path in left]}")
         if registry_key(self.work, place.root) is not None:
             fail(f"{place.name()}: the uninstall entry is still in {place.root}")
-        copies = [path.name for path in self.temp.glob("~nsu*")] if self.temp.exists() else []
+        # NSIS's own uninstaller copies itself to ~nsu*.tmp; an installer's
+        # temporary files go to ns*.tmp.
+        copies = [path.name for pattern in ("~nsu*", "ns*.tmp") for path in self.temp.glob(pattern)] \
+            if self.temp.exists() else []
         if copies:
             fail(f"{place.name()}: the uninstaller left {copies} in %TEMP%")
 
