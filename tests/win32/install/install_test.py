@@ -232,11 +232,147 @@ def scenario(name):
     print(f"--- {name}")
 
 
+class Wizard:
+    """The installer's wizard as its user meets it, read by installer_probe.exe:
+    each control of the page shown, with its text and check state."""
+
+    FIELDS = ("where", "id", "kind", "visible", "checked", "height", "items", "text")
+
+    def __init__(self, probe, caption, work):
+        self.probe, self.caption, self.work = probe, caption, work
+        self.pages = 0
+
+    def controls(self):
+        done = subprocess.run([os.environ["JIAJIAN_WINE"], self.probe, "page", self.caption],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if done.returncode != 0:
+            return None
+        rows = []
+        for line in done.stdout.decode("utf-8", errors="replace").splitlines():
+            values = line.split("\t", len(self.FIELDS) - 1)
+            if len(values) == len(self.FIELDS):
+                row = dict(zip(self.FIELDS, values))
+                for name in ("id", "visible", "checked", "height", "items"):
+                    row[name] = int(row[name])
+                row["text"] = re.sub(r"\\(.)", lambda m: {"r": "\r", "n": "\n", "t": "\t"}.get(m[1], m[1]),
+                                     row["text"])
+                rows.append(row)
+        return rows
+
+    def wait(self, what, check, timeout=30):
+        """The page, once check(its controls) holds; also kept in the work folder."""
+        seen = []
+
+        def probe():
+            rows = self.controls()
+            seen[:] = rows or []
+            return rows if rows and check(rows) else None
+        try:
+            rows = poll(what, probe, timeout=timeout, interval=0.3)
+        except Failure:
+            self.keep(what, seen)
+            raise
+        self.keep(what, rows)
+        # The footer line of every page says nothing of the tool that made
+        # the installer.
+        branding = [row["text"] for row in rows if row["where"] == "frame" and row["visible"]
+                    and ("Nullsoft" in row["text"] or "NSIS" in row["text"])]
+        if branding:
+            fail(f"{what}: the frame shows {branding}")
+        return rows
+
+    def keep(self, what, rows):
+        self.pages += 1
+        with open(self.work / f"wizard-{self.pages}.txt", "w", encoding="utf-8") as out:
+            out.write(f"{what}\n" + "".join(f"{row}\n" for row in rows))
+
+    def click(self, control_id):
+        code = subprocess.run([os.environ["JIAJIAN_WINE"], self.probe, "click", self.caption, str(control_id)],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60).returncode
+        if code != 0:
+            raise Failure(f"no control {control_id} to click")
+
+
+def page_has(rows, kind=None, text=None, where="page"):
+    return [row for row in rows if row["where"] == where and row["visible"]
+            and (kind is None or row["kind"].lower().startswith(kind.lower()))
+            and (text is None or text in row["text"])]
+
+
+NEXT = 1  # the wizard's 下一步 / 我接受 / 安装 / 完成 button
+
+
+def interactive(run, mine, args, work):
+    """Every page with its defaults, the way a teacher goes through them:
+    what each shows, and that the defaults install for her alone, with no
+    desktop shortcut."""
+    wizard = Wizard(args.probe, args.title, work)
+    with open(work / "wizard.log", "ab") as out:
+        setup = subprocess.Popen([os.environ["JIAJIAN_WINE"], args.setup], stdin=subprocess.DEVNULL,
+                                 stdout=out, stderr=subprocess.STDOUT)
+    try:
+        heading = f"欢迎安装\r\n{args.title}"
+        rows = wizard.wait("the welcome page", lambda rows: page_has(rows, "static", "欢迎"))
+        titles = [row["text"] for row in page_has(rows, "static", "欢迎")]
+        if titles != [heading]:
+            fail(f"the welcome page's heading is {titles}, want {heading!r}, broken between its two phrases")
+        wizard.click(NEXT)
+
+        rows = wizard.wait("the licence page", lambda rows: page_has(rows, "richedit"))
+        licence = page_has(rows, "richedit")[0]["text"]
+        if not licence.startswith("许可协议") or "Permission is hereby granted" not in licence:
+            fail(f"the licence page shows {licence[:60]!r}…, want the Chinese text, then the English one")
+        wizard.click(NEXT)
+
+        rows = wizard.wait("the page of who installs", lambda rows: page_has(rows, "button", "所有用户"))
+        everyone = page_has(rows, "button", "所有用户")[0]
+        myself = page_has(rows, "button", "只为我")
+        if everyone["checked"] != 0 or [row["checked"] for row in myself] != [1]:
+            fail("the install for the current user is not the one chosen by default")
+        wizard.click(NEXT)
+
+        rows = wizard.wait("the components page", lambda rows: page_has(rows, "systreeview32"))
+        if page_has(rows, "systreeview32")[0]["items"] != 2:
+            fail("the components page does not offer the program and the desktop shortcut")
+        wizard.click(NEXT)
+
+        where = windows_path(run.prefix, mine.folder)
+        rows = wizard.wait("the folder page", lambda rows: page_has(rows, "edit", "jiajian"))
+        folder = page_has(rows, "edit", "jiajian")[0]["text"]
+        if folder != where:
+            fail(f"the folder page proposes {folder!r}, want {where!r}")
+        wizard.click(NEXT)
+
+        heading = f"{args.title}\r\n安装完成"
+        rows = wizard.wait("the finish page", lambda rows: page_has(rows, "static", "安装完成"), timeout=60)
+        titles = [row["text"] for row in page_has(rows, "static", "安装完成")]
+        if titles != [heading]:
+            fail(f"the finish page's heading is {titles}, want {heading!r}")
+        start = [row for row in page_has(rows, "button") if row["checked"] == 1]
+        if len(start) != 1:
+            fail(f"the finish page has {len(start)} ticked boxes, want one to start the program")
+        else:
+            wizard.click(start[0]["id"])   # not started: the test has seen it start above
+        wizard.click(NEXT)
+        code = setup.wait(timeout=60)
+        if code != 0:
+            fail(f"the wizard's installer exited {code}")
+    finally:
+        if setup.poll() is None:
+            setup.kill()
+            setup.wait(timeout=30)
+    if run.check_installed(mine, desktop_link=False):
+        if run.uninstall(mine) != 0:
+            fail("uninstall.exe /S after the wizard's install did not exit 0")
+        run.check_removed(mine, parent_made=False)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--setup", required=True, help="jiajian-<version>-setup.exe")
     parser.add_argument("--exe", required=True, help="the jiajian.exe the installer was built with")
     parser.add_argument("--stubborn", required=True, help="a windowed program that does not close on WM_CLOSE")
+    parser.add_argument("--probe", required=True, help="installer_probe.exe, which reads and clicks the wizard")
     parser.add_argument("--title", required=True, help="the name in the Start menu and the programs list")
     parser.add_argument("--version", required=True)
     parser.add_argument("--publisher", required=True)
@@ -401,6 +537,12 @@ def main():
                 fail(f"setup.exe on Windows {version} installed something")
             if not any("Windows 7 SP1" in line for line in lines):
                 fail(f"no log line naming Windows 7 SP1 in {run.log}: {lines}")
+
+    scenario("through the wizard, as a teacher clicks through it")
+    try:
+        interactive(run, mine, args, work)
+    except (Failure, shared_desktop.Failure, subprocess.TimeoutExpired) as error:
+        fail(f"the wizard: {error}")
 
     if failures:
         return 1
