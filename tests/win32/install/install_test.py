@@ -394,6 +394,13 @@ def main():
     run = Run(args, screen, prefix, users[0], work)
     mine = Layout(prefix, users[0], args.title, all_users=False)
     everyone = Layout(prefix, users[0], args.title, all_users=True)
+    # Wine links the prefix's desktop to $HOME, which the session keeps in
+    # the build tree from run to run: a link an interrupted run left there
+    # would read as made by this one.
+    for stale in (mine.desktop_link, everyone.desktop_link):
+        if stale.exists() or stale.is_symlink():
+            print(f"removing {stale}, left by an earlier run")
+            stale.unlink()
     if not run.nothing_installed(mine) or not run.nothing_installed(everyone):
         print("FAIL: the prefix holds an earlier installation")
         return 1
