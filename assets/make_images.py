@@ -19,7 +19,11 @@ What it draws:
   icon-16.png ... icon-256.png
                       the same icon at every size desktops ask the icon theme
                       for; icon-32.png is icon.xpm's picture
-  jiajian.ico         the Windows icon: icon.xpm's picture and icon-128.png
+  jiajian.ico         the Windows icon at every size Windows asks for: 16, 20,
+                      24, 32, 40, 48, 64 and 256 (100 % to 200 % of the small
+                      and the large icon, and Explorer's biggest); the 32 is
+                      icon.xpm's picture in 16 colours, the 256 a PNG, the
+                      others 32-bit pictures with their alpha
   ../docs/images.png  a sheet showing all of them, the pointers at 4 x
 """
 
@@ -295,6 +299,22 @@ def bmp_4bit(canvas):
     return header + b"".join(bytes((c[2], c[1], c[0], 0)) for c in palette) + pixels
 
 
+def bmp_32bit(canvas):
+    """A true-colour icon image: header, BGRA rows with their alpha and the
+    mask (empty where the picture is fully clear), both bottom row first.
+    Windows draws by the alpha; the mask is for the few programs that don't."""
+    w, h = canvas.width, canvas.height
+    colour_rows, mask_rows = [], []
+    for row in reversed(canvas.px):
+        colour_rows.append(bytes(v for c in row for v in (c[2], c[1], c[0], c[3])))
+        bits = [c[3] == 0 for c in row] + [True] * (-w % 32)
+        mask_rows.append(bytes(sum(bit << (7 - i) for i, bit in enumerate(bits[n:n + 8]))
+                               for n in range(0, len(bits), 8)))
+    pixels = b"".join(colour_rows) + b"".join(mask_rows)
+    header = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 32, 0, len(pixels), 0, 0, 0, 0)
+    return header + pixels
+
+
 def ico(entries):
     """A Windows icon file; entries are (size, colour count, bits, image data)."""
     directory, images = b"", b""
@@ -500,6 +520,25 @@ struct PointerImage {{
 
 # Every size the desktops look up in the hicolor theme.
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+# Every size Windows takes from a program's icon: the small icon (16) and the
+# large one (32) at 100, 125, 150 and 200 % (20, 24, 40, 48, 64), and 256 for
+# Explorer's biggest views, which it scales down for the sizes in between.
+WINDOWS_ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+
+
+def windows_icon(icons):
+    """The .ico entries, smallest first. The 32 is the 16-colour picture of
+    icon.xpm, as it always was; 256 is stored as PNG, which Windows reads
+    from Vista on, and keeps the file small; the others are 32-bit pictures."""
+    entries = []
+    for size in WINDOWS_ICON_SIZES:
+        if size == 32:
+            entries.append((32, 16, 4, bmp_4bit(icons[32])))
+        elif size == 256:
+            entries.append((256, 0, 32, png_rgba(icons[256])))
+        else:
+            entries.append((size, 0, 32, bmp_32bit(icons[size])))
+    return entries
 
 
 def draw_icon(size):
@@ -596,15 +635,15 @@ def draw_all():
     """Every output file, as {path relative to the project: bytes}."""
     sky_png, sky_palette, sky_rows = draw_sky()
     pointers = {name: draw() for name, draw in POINTERS.items()}
-    icons = {size: draw_icon(size) for size in ICON_SIZES}
+    icons = {size: draw_icon(size) for size in sorted(set(ICON_SIZES) | set(WINDOWS_ICON_SIZES))}
     files = {"assets/sky.png": sky_png}
     for name, (canvas, hot) in pointers.items():
         files[f"assets/{name}.xpm"] = xpm(name, canvas, hot)
     files["assets/pointers.h"] = pointers_header({name: hot for name, (_, hot) in pointers.items()})
     files["assets/icon.xpm"] = xpm("icon", icons[32])
-    for size, canvas in icons.items():
-        files[f"assets/icon-{size}.png"] = png_rgba(canvas)
-    files["assets/jiajian.ico"] = ico([(32, 16, 4, bmp_4bit(icons[32])), (128, 0, 32, png_rgba(icons[128]))])
+    for size in ICON_SIZES:
+        files[f"assets/icon-{size}.png"] = png_rgba(icons[size])
+    files["assets/jiajian.ico"] = ico(windows_icon(icons))
     files["docs/images.png"] = contact_sheet(sky_palette, sky_rows, pointers.values(), icons)
     return files
 

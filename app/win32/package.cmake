@@ -41,16 +41,30 @@ jiajian_nsis_text(JIAJIAN_NSIS_TITLE "${PROJECT_DESCRIPTION}")
 jiajian_nsis_text(JIAJIAN_NSIS_PUBLISHER "${JIAJIAN_MAKER}")
 jiajian_nsis_text(JIAJIAN_NSIS_COPYRIGHT "${JIAJIAN_COPYRIGHT_LINE}")
 set(JIAJIAN_NSIS_VERSION_TEXT "${JIAJIAN_VERSION_TEXT}")  # from resource.cmake
+# The licence page: the Chinese translation, then the licence's English text
+# as the legal one, each paragraph on one line so that the page wraps it to
+# its own width. UTF-8 with the byte-order mark that NSIS reads it by.
+set(license_page ${CMAKE_CURRENT_BINARY_DIR}/licence-page.txt)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/licence.zh_CN.txt license_page_text)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_english)
+string(REPLACE "\r" "" license_english "${license_english}")
+string(REGEX REPLACE "([^\n])\n([^\n])" "\\1 \\2" license_english "${license_english}")
+string(REPLACE "\r" "" license_page_text "${license_page_text}${license_english}")
+file(CONFIGURE OUTPUT ${license_page} CONTENT "${license_page_text}" @ONLY NEWLINE_STYLE CRLF)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/licence.zh_CN.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+set(JIAJIAN_WINDOWS_LICENSE_PAGE ${license_page} CACHE INTERNAL "")
+
 set(script ${CMAKE_CURRENT_BINARY_DIR}/installer.nsi)
 configure_file(installer.nsi.in ${script} @ONLY)
 
 set(icon ${PROJECT_SOURCE_DIR}/assets/jiajian.ico)
 add_custom_command(OUTPUT ${JIAJIAN_WINDOWS_SETUP}
-    COMMAND ${JIAJIAN_MAKENSIS} -V2 -INPUTCHARSET UTF8 -NOCD
-        -DJIAJIAN_EXE=$<TARGET_FILE:jiajian> -DJIAJIAN_LICENSE=${license} -DJIAJIAN_ICON=${icon}
+    COMMAND ${JIAJIAN_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -NOCD
+        -DJIAJIAN_EXE=$<TARGET_FILE:jiajian> -DJIAJIAN_LICENSE=${license} -DJIAJIAN_LICENSE_PAGE=${license_page} -DJIAJIAN_ICON=${icon}
         -DJIAJIAN_OUTFILE=${JIAJIAN_WINDOWS_SETUP}
         ${script}
-    DEPENDS jiajian ${script} ${license} ${icon}
+    DEPENDS jiajian ${script} ${license} ${license_page} ${icon}
     COMMENT "Installer: jiajian-${PROJECT_VERSION}-setup.exe"
     VERBATIM)
 add_custom_target(jiajian_installer ALL DEPENDS ${JIAJIAN_WINDOWS_SETUP})

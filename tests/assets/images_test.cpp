@@ -1,8 +1,8 @@
 // What the windows rely on in the built-in images: each loads from its
 // resource path; the pointers are small see-through pictures that point with
 // the rim of what they show; the part of the sky the results window shows has
-// both clouds and blue, deeper at the top; and the Windows icon holds the very
-// pictures of the icon files.
+// both clouds and blue, deeper at the top; and the Windows icon holds every
+// size Windows asks for, each the very picture of the icon files.
 
 #include "pointers.h"
 
@@ -130,25 +130,81 @@ TEST(IconImages, BothSizesLoadAndShowThePinkQuestionMark) {
     EXPECT_GT(Share(large, large.rect(), Pink), 0.03);
 }
 
-TEST(IconImages, WindowsIconHoldsTheSamePicturesAsTheIconFiles) {
-    QImageReader reader(QStringLiteral(JIAJIAN_ICON_FILE));
-    if (!QImageReader::supportedImageFormats().contains("ico")) GTEST_SKIP() << "this Qt reads no .ico files";
-    ASSERT_EQ(reader.imageCount(), 2) << qPrintable(reader.errorString());
+// Each size Windows takes from the program's icon; `file` names the picture
+// of the same size that the desktops get, where there is one.
+struct WindowsIconCase {
+    int size;
+    const char* file;
+};
 
-    auto same = [](const QImage& a, const QImage& b) {
-        // Premultiplied, every see-through pixel is the same zero.
-        return a.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
-               b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    };
-    QMap<int, QImage> entries;
+void PrintTo(const WindowsIconCase& c, std::ostream* out) {
+    *out << c.size;
+}
+
+class WindowsIconTest : public ::testing::TestWithParam<WindowsIconCase> {};
+
+// The icon's pictures by width, read once.
+const QMap<int, QImage>& WindowsIconEntries() {
+    static const QMap<int, QImage> entries = [] {
+        QMap<int, QImage> read;
+        QImageReader reader(QStringLiteral(JIAJIAN_ICON_FILE));
+        do {
+            const QImage entry = reader.read();
+            if (entry.isNull()) break;
+            read.insert(entry.width(), entry);
+        } while (reader.jumpToNextImage());
+        return read;
+    }();
+    return entries;
+}
+
+bool SamePicture(const QImage& a, const QImage& b) {
+    // Premultiplied, every see-through pixel is the same zero.
+    return a.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+           b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(WindowsIcon, HoldsEverySizeWindowsAsksForAndNoOther) {
+    if (!QImageReader::supportedImageFormats().contains("ico")) GTEST_SKIP() << "this Qt reads no .ico files";
+    QImageReader reader(QStringLiteral(JIAJIAN_ICON_FILE));
+    QList<int> sizes;
     do {
         const QImage entry = reader.read();
         ASSERT_FALSE(entry.isNull()) << qPrintable(reader.errorString());
-        entries.insert(entry.width(), entry);
+        EXPECT_EQ(entry.width(), entry.height());
+        sizes.append(entry.width());
     } while (reader.jumpToNextImage());
-    ASSERT_EQ(entries.keys(), QList<int>({32, 128}));
-    EXPECT_TRUE(same(entries[32], Load(":/assets/icon.xpm")));
-    EXPECT_TRUE(same(entries[128], Load(":/assets/icon-128.png")));
+    EXPECT_EQ(sizes, QList<int>({16, 20, 24, 32, 40, 48, 64, 256}));
 }
+
+TEST_P(WindowsIconTest, ShowsTheIconsPictureAtItsSize) {
+    if (!QImageReader::supportedImageFormats().contains("ico")) GTEST_SKIP() << "this Qt reads no .ico files";
+    const auto [size, file] = GetParam();
+    ASSERT_TRUE(WindowsIconEntries().contains(size)) << "no " << size << " x " << size << " picture in the icon";
+    const QImage entry = WindowsIconEntries().value(size);
+    EXPECT_EQ(entry.size(), QSize(size, size));
+    EXPECT_TRUE(entry.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(entry.pixel(0, 0)), 0) << "the corner beside the card must show through";
+    EXPECT_GT(Share(entry, entry.rect(), Pink), 0.03) << "no pink question mark";
+    if (file) {
+        const QImage same = QImage(QString::fromUtf8(file));
+        ASSERT_FALSE(same.isNull()) << file;
+        EXPECT_TRUE(SamePicture(entry, same)) << "the " << size << " differs from " << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowsIconTest,
+                         ::testing::Values(WindowsIconCase{16, JIAJIAN_ASSETS_DIR "/icon-16.png"},
+                                           WindowsIconCase{20, nullptr},
+                                           WindowsIconCase{24, JIAJIAN_ASSETS_DIR "/icon-24.png"},
+                                           // the 16-colour picture with hard edges the windows show
+                                           WindowsIconCase{32, ":/assets/icon.xpm"},
+                                           WindowsIconCase{40, nullptr},
+                                           WindowsIconCase{48, JIAJIAN_ASSETS_DIR "/icon-48.png"},
+                                           WindowsIconCase{64, JIAJIAN_ASSETS_DIR "/icon-64.png"},
+                                           WindowsIconCase{256, JIAJIAN_ASSETS_DIR "/icon-256.png"}),
+                         [](const ::testing::TestParamInfo<WindowsIconCase>& info) {
+                             return "Px" + std::to_string(info.param.size);
+                         });
 
 }  // namespace

@@ -70,14 +70,37 @@ NS = {
 }
 
 
-def check_manifest(raw):
-    """Common controls 6, per-monitor dpi awareness (v2, then v1, then the
-    older per-monitor flag), UTF-8 as the narrow code page, no elevation."""
+# PE machine types and the processorArchitecture a manifest names them by.
+MACHINES = {0x8664: "amd64", 0x14C: "x86", 0xAA64: "arm64"}
+
+
+def pe_machine(program):
+    data = pathlib.Path(program).read_bytes()
+    (offset,) = struct.unpack_from("<I", data, 0x3C)
+    if data[offset:offset + 4] != b"PE\0\0":
+        raise SystemExit(f"FAIL: {program} is not a PE file")
+    (machine,) = struct.unpack_from("<H", data, offset + 4)
+    return machine
+
+
+def check_manifest(raw, machine):
+    """The program's own identity for its machine (a manifest naming another
+    one stops it from starting), common controls 6, per-monitor dpi awareness
+    (v2, then v1, then the older per-monitor flag), UTF-8 as the narrow code
+    page, no elevation and no uiAccess (which Windows refuses to start
+    unsigned, outside Program Files)."""
     try:
         root = ElementTree.fromstring(raw)
     except ElementTree.ParseError as error:
         fail(f"the manifest is not well-formed XML: {error}")
         return
+    identity = root.find("v1:assemblyIdentity", NS)
+    want_architecture = MACHINES.get(machine, f"machine {machine:#x}")
+    if identity is None:
+        fail("the manifest has no assemblyIdentity of the program's own")
+    elif (identity.get("processorArchitecture") or "").lower() != want_architecture:
+        fail(f"the manifest's assemblyIdentity names processorArchitecture "
+             f"{identity.get('processorArchitecture')!r}, the program is {want_architecture}")
     controls = [identity.attrib for identity in
                 root.findall("v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", NS)
                 if identity.get("name") == "Microsoft.Windows.Common-Controls"]
@@ -93,10 +116,57 @@ def check_manifest(raw):
     codepage = root.findtext(settings + "ws2019:activeCodePage", default="", namespaces=NS)
     if codepage.strip() != "UTF-8":
         fail(f"activeCodePage {codepage!r}, want 'UTF-8'")
-    levels = [level.get("level") for level in root.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
+    requested = list(root.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel"))
+    levels = [level.get("level") for level in requested]
     if levels != ["asInvoker"]:
         fail(f"requestedExecutionLevel {levels}, want ['asInvoker']")
+    ui_access = [level.get("uiAccess") for level in requested]
+    if ui_access != ["false"]:
+        fail(f"uiAccess {ui_access}, want ['false']")
     print(f"  manifest: dpi {awareness}, code page {codepage}, {levels[0] if levels else '-'}")
+
+
+# What Windows asks a program's icon for: the small and the large icon at
+# 100 to 200 % and Explorer's biggest. The 32 is the 16-colour picture the
+# windows always had; the 256 is kept as PNG.
+ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def check_icon_group(wrestool, program, name):
+    """The icon group as Windows reads it from the program: one entry per
+    size, each pointing at an icon image of that size and depth."""
+    group = run([wrestool, "-x", "--raw", "-t", "14", "-n", name, program])
+    reserved, kind, count = struct.unpack_from("<HHH", group)
+    if (reserved, kind) != (0, 1):
+        fail(f"icon group {name} has the header {reserved}, {kind}")
+        return
+    entries = [struct.unpack_from("<BBBBHHIH", group, 6 + 14 * n) for n in range(count)]
+    sizes = [width or 256 for width, *_ in entries]
+    print(f"  icon group {name}: " + ", ".join(f"{width or 256} x {height or 256} at {bits} bits"
+                                               for width, height, _, _, _, bits, _, _ in entries))
+    if sorted(sizes) != ICON_SIZES:
+        fail(f"the icon group holds the sizes {sizes}, want {ICON_SIZES}")
+    for width, height, colours, _, _, bits, length, image_id in entries:
+        size = width or 256
+        image = run([wrestool, "-x", "--raw", "-t", "3", "-n", str(image_id), program])
+        if len(image) != length:
+            fail(f"icon {size}: the group says {length} bytes, the image {image_id} has {len(image)}")
+        if (height or 256) != size:
+            fail(f"icon {size}: {size} x {height or 256}, not square")
+        if size == 256:
+            if not image.startswith(PNG_SIGNATURE):
+                fail("icon 256 is not stored as PNG")
+            elif struct.unpack_from(">II", image, 16) != (256, 256):
+                fail(f"icon 256's PNG is {struct.unpack_from('>II', image, 16)}")
+            continue
+        header, dib_width, dib_height, _, dib_bits = struct.unpack_from("<IiiHH", image)
+        want_bits = 4 if size == 32 else 32
+        if (header, dib_width, dib_height) != (40, size, 2 * size):
+            fail(f"icon {size}: bitmap header {header}, {dib_width} x {dib_height}, want 40, {size} x {2 * size}")
+        if (bits, dib_bits) != (want_bits, want_bits) or (size == 32 and colours != 16):
+            fail(f"icon {size}: {bits} bits in the group, {dib_bits} in the image, {colours} colours; "
+                 f"want {want_bits} bits" + (" and 16 colours" if size == 32 else ""))
 
 
 def main():
@@ -150,7 +220,7 @@ def main():
     if len(manifests) != 1 or manifests[0].get("name") != "1":
         fail(f"manifests (type 24) {manifests}, want one named 1 (the process's own)")
     else:
-        check_manifest(run([tools["wrestool"], "-x", "--raw", "-t", "24", program]))
+        check_manifest(run([tools["wrestool"], "-x", "--raw", "-t", "24", program]), pe_machine(program))
     if len(groups) != 1:
         fail(f"{len(groups)} icon groups (type 14), want one")
     ico = pathlib.Path(args.ico).read_bytes()
@@ -159,6 +229,8 @@ def main():
         fail(f"{args.ico} is not an icon file")
     elif len(icons) != ico_count:
         fail(f"{len(icons)} icon images (type 3) in the program, {args.ico} has {ico_count}")
+    if len(groups) == 1:
+        check_icon_group(tools["wrestool"], program, groups[0]["name"])
 
     # The version block itself.
     raw = run([tools["wrestool"], "-x", "--raw", "-t", "16", program])
