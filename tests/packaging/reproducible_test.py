@@ -178,7 +178,24 @@ def describe_difference(kind, a, b):
         for (name, x), (_, y) in zip(ar_members(a), ar_members(b)):
             if x != y:
                 text += f"; member {name} differs"
+                if ".tar" in name and x[:60] != y[:60] and x[60:] == y[60:]:
+                    text += " in its ar header only (mode or time)"
+                elif ".tar" in name:
+                    text += tar_differences(x[60:], y[60:])
     return text
+
+
+def tar_entries(data):
+    with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+        return {info.name: (info.mode, info.mtime, info.uid, info.gid,
+                            tar.extractfile(info).read() if info.isfile() else b"")
+                for info in tar.getmembers()}
+
+
+def tar_differences(a, b):
+    x, y = tar_entries(a), tar_entries(b)
+    names = sorted(n for n in set(x) | set(y) if x.get(n) != y.get(n))
+    return f" ({', '.join(names[:8])}{' …' if len(names) > 8 else ''})" if names else " (same entries)"
 
 
 def ar_members(data):
@@ -272,10 +289,10 @@ def main():
     kept = work / "artefacts"
     for kind in sorted(first):
         a, b = first[kind], second[kind]
-        for path in (a, b):
-            if not path.is_file():
-                fail(f"{kind}: {path} was not built")
-        if failures:
+        missing = [path for path in (a, b) if not path.is_file()]
+        for path in missing:
+            fail(f"{kind}: {path} was not built")
+        if missing:
             continue
         da, db = a.read_bytes(), b.read_bytes()
         if da == db:
