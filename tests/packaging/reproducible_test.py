@@ -16,7 +16,7 @@ the same bytes in both, and carry the commit's time where it carries one: the
 zip's entries, the .deb's members and files; jiajian.exe carries no time.
 
 Everything is written under the work folder; on success only the artefacts
-are kept there. Exits 77 (skipped) when neither build can be made here.
+and the two builds' logs are kept there. Exits 77 (skipped) when neither build can be made here.
 """
 
 import argparse
@@ -311,7 +311,7 @@ def main():
         return 1
     for tree in ("one", "second-build"):
         shutil.rmtree(work / tree)
-    print(f"the artefacts are kept in {kept}")
+    print(f"the artefacts are kept in {kept}, the logs in {work}")
     return 0
 
 
