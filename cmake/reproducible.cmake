@@ -10,8 +10,8 @@
 #   the zip's entries and the files inside the installer (app/win32/
 #   package.cmake), the .deb's archive members (cmake/packaging.cmake hands
 #   it to cpack), the times Qt's resource compiler stores for the images.
-#   The value is taken when CMake configures: a later commit is only seen
-#   after the next configure.
+#   The value is taken when CMake configures; in a checkout a new commit
+#   makes the next build configure again.
 # - The source and build folders are mapped out of what the compiler writes
 #   (__FILE__ in assertions, the debug information, and so the Linux build
 #   id, which is a hash of the whole linked program).
@@ -50,6 +50,20 @@ else()
                 ERROR_QUIET)
             if(jiajian_git_result EQUAL 0 AND jiajian_commit_time MATCHES "^[0-9]+$")
                 set(JIAJIAN_SOURCE_DATE_EPOCH "${jiajian_commit_time}")
+            endif()
+            # A commit or a checkout writes a line into HEAD's log: the next
+            # build configures again and takes the new time.
+            execute_process(
+                COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --git-path logs/HEAD
+                OUTPUT_VARIABLE jiajian_head_log
+                OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE jiajian_git_result
+                ERROR_QUIET)
+            if(jiajian_git_result EQUAL 0)
+                file(REAL_PATH "${jiajian_head_log}" jiajian_head_log BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+                if(EXISTS "${jiajian_head_log}")
+                    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${jiajian_head_log}")
+                endif()
             endif()
         endif()
     endif()
