@@ -1,5 +1,6 @@
 #include "conversions.h"
 
+#include "charconv_compat.h"
 #include "value.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ double TextToNumber(std::string_view text) {
     n = static_cast<std::size_t>(written.ptr - buffer.data());
 
     double value = 0.0;
-    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + n, value);
+    const auto [end, error] = charconv::FromChars(buffer.data(), buffer.data() + n, value);
     (void)end;
     if (error == std::errc::result_out_of_range) {
         // The digits are not all zero: a number of at least 1 overflowed, a
@@ -189,9 +190,8 @@ namespace {
 std::string DigitsOf(double v) {
     std::array<char, 400> buffer{};
     const bool whole = std::isfinite(v) && v == std::floor(v);
-    const auto result = whole ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
-                                              std::chars_format::fixed)
-                              : std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    const auto result = whole ? charconv::ToCharsFixed(buffer.data(), buffer.data() + buffer.size(), v)
+                              : charconv::ToChars(buffer.data(), buffer.data() + buffer.size(), v);
     return std::string(buffer.data(), result.ptr);
 }
 
@@ -202,7 +202,7 @@ std::string DigitsOf(const Value& v) {
         const auto f = static_cast<float>(v.toDouble());
         if (std::isfinite(f) && f == std::floor(f)) return DigitsOf(static_cast<double>(f));
         std::array<char, 64> buffer{};
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), f);
+        const auto result = charconv::ToChars(buffer.data(), buffer.data() + buffer.size(), f);
         return std::string(buffer.data(), result.ptr);
     }
     default: return DigitsOf(v.toDouble());

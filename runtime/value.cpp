@@ -1,5 +1,6 @@
 #include "value.h"
 
+#include "charconv_compat.h"
 #include "conversions.h"
 
 #include <cmath>
@@ -108,7 +109,7 @@ std::partial_ordering operator<=>(const Value& l, const Value& r) {
     const bool lText = l.kind() == Value::Kind::Text || l.isEmpty();
     const bool rText = r.kind() == Value::Kind::Text || r.isEmpty();
     if (lText && rText && (l.kind() == Value::Kind::Text || r.kind() == Value::Kind::Text)) {
-        return l.text() <=> r.text();
+        return charconv::CompareText(l.text(), r.text());
     }
     // Every 32-bit whole number and every single is exact as a double.
     return l.toDouble() <=> r.toDouble();

@@ -1,6 +1,9 @@
 #include "about_window.h"
 
+#include "accessibility.h"
 #include "program.h"
+
+#include <oleacc.h>
 
 namespace jiajian::win32 {
 
@@ -16,6 +19,9 @@ about::about(Program& program) : FormWindow(program, forms::About()) {
     Label4 = Control("Label4", Kind::Label);
     Label5 = Control("Label5", Kind::Label);
     Label6 = Control("Label6", Kind::Label);
+    // A dialog to a screen reader, which then reads the heading and the
+    // credit lines as the window's text.
+    Annotate(hwnd(), {.role = ROLE_SYSTEM_DIALOG});
 }
 
 void about::Clicked(HWND button) {

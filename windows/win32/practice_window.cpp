@@ -1,5 +1,6 @@
 #include "practice_window.h"
 
+#include "accessibility.h"
 #include "program.h"
 #include "text.h"
 
@@ -23,6 +24,22 @@ SF::SF(Program& program) : FormWindow(program, forms::Practice()) {
     Label6 = Control("Label6", Kind::Label);
     Label7 = Control("Label7", Kind::Label);
     Label8 = Control("Label8", Kind::Label);
+    // The focus lands in the answer box after 出题: the problem is heard there.
+    Annotate(Text3, {.description = [this] { return ProblemAsShown(); }});
+    MarkLiveRegion(Label7);
+}
+
+std::wstring SF::ProblemAsShown() const {
+    if (!AnyProblemSet(m_program.state)) return {};
+    // As the screen shows it, left to right: 第 1题 6 + 1 =
+    std::wstring shown;
+    for (HWND part : {Label8, Text1, Label1, Text2, Label2}) {
+        const std::wstring text = Widen(TextOf(part));
+        if (text.empty()) continue;
+        if (!shown.empty()) shown += L' ';
+        shown += text;
+    }
+    return shown;
 }
 
 HWND SF::ControlOf(ViewText which) const {
@@ -43,6 +60,8 @@ void SF::SetText(ViewText which, std::string_view text) {
     HWND control = ControlOf(which);
     if (RowOf(control)->kind == Kind::Label) {
         SetLabelText(control, text);
+        // The verdict is spoken at once, each time one is given.
+        if (which == ViewText::Feedback && !text.empty()) AnnounceNameChange(control);
     } else {
         SetWindowTextW(control, Widen(text).c_str());
     }

@@ -3,6 +3,8 @@
 #include "form_window.h"
 #include "practice.h"
 
+#include <string>
+
 namespace jiajian::win32 {
 
 // The practice window, SF. It shows the drill's texts: the logic writes them
@@ -39,6 +41,9 @@ private:
     void Command2Click();
     void Command3Click();
     HWND ControlOf(ViewText which) const;
+    // The problem as the screen shows it, for the answer box's description;
+    // empty before the first 出题.
+    std::wstring ProblemAsShown() const;
 };
 
 }  // namespace jiajian::win32

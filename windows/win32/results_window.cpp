@@ -1,13 +1,46 @@
 #include "results_window.h"
 
+#include "accessibility.h"
 #include "practice_window.h"
 #include "program.h"
 #include "report.h"
 #include "text.h"
 
+#include <commctrl.h>
+#include <oleacc.h>
+
 namespace jiajian::win32 {
 
 using forms::Kind;
+
+namespace {
+
+constexpr UINT_PTR kReportSubclass = 1;
+
+// The report box holds the written lines for screen readers; the window
+// draws them itself, so the box paints nothing and lets the mouse through
+// to what lies beneath.
+LRESULT CALLBACK ReportProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+    switch (message) {
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        ValidateRect(hwnd, nullptr);
+        return 0;
+    case WM_PRINTCLIENT:
+        return 0;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, &ReportProcedure, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
 
 cj::cj(Program& program) : FormWindow(program, forms::Results()) {
     // A window of its own, not owned by SF: it has its own taskbar button
@@ -16,8 +49,16 @@ cj::cj(Program& program) : FormWindow(program, forms::Results()) {
     Command1 = Control("Command1", Kind::Button);
     Command2 = Control("Command2", Kind::Button);
     Label1 = Control("Label1", Kind::Label);
-    Report = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd(),
-                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    // A read-only box over the written lines, in their font, so a screen
+    // reader reads them line by line where they stand. First in z-order: no
+    // label before it lends it a name.
+    Report = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_LEFT | ES_MULTILINE | ES_READONLY, 0, 0, 0,
+                             0, hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowSubclass(Report, &ReportProcedure, kReportSubclass, 0);
+    SendMessageW(Report, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+    SendMessageW(Report, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    SetWindowPos(Report, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Annotate(hwnd(), {.role = ROLE_SYSTEM_DIALOG});
 }
 
 void cj::Clicked(HWND button) {
@@ -49,10 +90,14 @@ void cj::Activated() {
     std::wstring all;
     for (const std::string& line : report.lines) m_lines.push_back(Widen(line));
     for (const std::wstring& line : m_lines) all += line + L"\r\n";
-    SetWindowTextW(Report, all.c_str());
-    SetLabelText(Label1, report.rating);
     RECT written{};
     GetClientRect(hwnd(), &written);
+    SendMessageW(Report, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+    SetWindowPos(Report, nullptr, 0, 0, written.right, static_cast<int>(m_lines.size()) * height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowTextW(Report, all.c_str());
+    AnnounceValueChange(Report);
+    SetLabelText(Label1, report.rating);
     written.top = top;
     written.bottom = static_cast<int>(m_lines.size()) * height;
     RedrawWindow(hwnd(), &written, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

@@ -11,7 +11,8 @@ namespace jiajian::win32 {
 // the report of the run below what it wrote before, in the window's default
 // font and colour without a background over the sky, and shows the rating.
 // The lines are kept, so they survive a repaint; a screen reader reads them
-// as the text of Report, a static control of no size, the window's last child.
+// as the text of Report, a read-only box over the lines that draws nothing
+// itself, the window's first child. To a screen reader the window is a dialog.
 class cj final : public FormWindow {
 public:
     explicit cj(Program& program);

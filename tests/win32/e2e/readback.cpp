@@ -118,10 +118,11 @@ int Read(std::string_view windowName) {
             }
         }
     }
-    // The results window's written lines, kept as the text of a control of no size.
+    // The results window's written lines, kept as the text of its read-only box.
     for (HWND child : children) {
-        const RECT r = placeOf(child);
-        if (r.right != r.left || r.bottom != r.top) continue;
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (lstrcmpiW(className, L"Edit") != 0 || !(GetWindowLongW(child, GWL_STYLE) & ES_READONLY)) continue;
         std::wstring text = TextOf(child);
         std::size_t start = 0;
         while (start < text.size()) {

@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Times the browser face from navigation to its first window, beside a floor page.
+
+The page (the folder served over HTTP, and the single file through file://)
+is ready when its module and its three fonts are loaded and 关于 is drawn:
+it then sets data-ready="yes" on <html>. The floor page (web_floor.html) is
+the least page that shows the same window: the same three subset fonts, one
+static about window, no module; it sets data-ready the same way. Each is
+loaded in headless Chromium with the cache off, as a first visit; a script
+added before every document records the moment data-ready appears and the
+frame after it, in milliseconds from the start of navigation.
+
+Also prints the bytes a first visit fetches, gzip-compressed as a web server
+would send them, for the folder and the single file.
+
+    /usr/bin/python3 bench/web_startup.py [--build build/web] [--runs 20] [--raw]
+
+Needs a `cmake --build --preset web` first, Debian's chromium,
+chromium-driver and python3-selenium. Writes only into the build tree.
+"""
+
+import argparse
+import base64
+import contextlib
+import functools
+import gzip
+import html
+import http.server
+import os
+import re
+import statistics
+import sys
+import tempfile
+import threading
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+FACES = ("li", "song", "hei")
+
+# Added before every document: when <html> gets data-ready, note the time
+# and the time of the next frame (two animation frames later the first one
+# drawn with it has been produced).
+RECORDER = """
+(() => {
+  const bench = (window.__bench = {});
+  const seen = () => {
+    if (bench.ready !== undefined || document.documentElement.dataset.ready !== 'yes') return false;
+    bench.ready = performance.now();
+    requestAnimationFrame(() => requestAnimationFrame(() => { bench.painted = performance.now(); }));
+    return true;
+  };
+  new MutationObserver((changes, observer) => { if (seen()) observer.disconnect(); })
+    .observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
+})();
+"""
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".woff2": "font/woff2",
+        ".js": "text/javascript",
+    }
+
+    def log_message(self, format, *args):
+        self.server.served.append(self.path.split("?")[0])
+
+
+@contextlib.contextmanager
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+    server.served = []
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield server
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()
+
+
+def credits(build):
+    """The about window's credit lines this build was configured with."""
+    values = {}
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            m = re.match(r"JIAJIAN_(AUTHOR|MAKER|PHONE|EMAIL):STRING=(.*)$", line.rstrip("\n"))
+            if m:
+                values[m.group(1).lower()] = m.group(2)
+    return values
+
+
+def font_faces(url_of):
+    return "".join(
+        f'@font-face {{ font-family: "jiajian {face}"; src: url("{url_of(face)}") format("woff2"); }}\n'
+        for face in FACES)
+
+
+def make_floor(build, site, out):
+    """The floor page as a folder (fonts beside it) and as one file (fonts inlined)."""
+    with open(os.path.join(HERE, "web_floor.html"), encoding="utf-8") as f:
+        template = f.read()
+    for key, value in credits(build).items():
+        template = template.replace(f"@{key}@", html.escape(value))
+    folder = os.path.join(out, "floor")
+    os.makedirs(os.path.join(folder, "fonts"), exist_ok=True)
+    fonts = {}
+    for face in FACES:
+        with open(os.path.join(site, "fonts", face + ".woff2"), "rb") as f:
+            fonts[face] = f.read()
+        with open(os.path.join(folder, "fonts", face + ".woff2"), "wb") as f:
+            f.write(fonts[face])
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(template.replace("@fonts@", font_faces(lambda face: f"fonts/{face}.woff2")))
+    single = os.path.join(out, "floor.html")
+    with open(single, "w", encoding="utf-8") as f:
+        f.write(template.replace("@fonts@", font_faces(
+            lambda face: "data:font/woff2;base64," + base64.b64encode(fonts[face]).decode("ascii"))))
+    return folder, single
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1024,768",
+                 f"--user-data-dir={profile}"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium will not start as root without it
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORDER})
+    return driver
+
+
+def load(driver, url):
+    driver.get("about:blank")
+    driver.get(url)
+    WebDriverWait(driver, 30, poll_frequency=0.01).until(
+        lambda d: d.execute_script("return window.__bench && window.__bench.painted !== undefined"))
+    return driver.execute_script("return [window.__bench.ready, window.__bench.painted]")
+
+
+def wire_bytes(paths):
+    """Bytes as sent with gzip, file by file (already-compressed fonts and
+    images are sent as they are)."""
+    raw = packed = 0
+    for path in paths:
+        with open(path, "rb") as f:
+            data = f.read()
+        raw += len(data)
+        packed += len(data) if path.endswith((".woff2", ".png")) else len(gzip.compress(data, 9))
+    return raw, packed
+
+
+def summary(values):
+    return f"{statistics.median(values):7.1f} {min(values):7.1f} {max(values):7.1f}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(HERE, "..", "build", "web"))
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--warm-up", type=int, default=2)
+    parser.add_argument("--raw", action="store_true", help="print every load's figures")
+    args = parser.parse_args()
+
+    build = os.path.abspath(args.build)
+    site = os.path.join(build, "web", "site")
+    single = os.path.join(build, "web", "jiajian.html")
+    for path in (os.path.join(site, "index.html"), single):
+        if not os.path.exists(path):
+            sys.exit(f"web_startup: no {path}: cmake --preset web && cmake --build --preset web first")
+
+    out = os.path.join(build, "bench-web")
+    os.makedirs(out, exist_ok=True)
+    floor_folder, floor_single = make_floor(build, site, out)
+
+    with serve(site) as page_server, serve(floor_folder) as floor_server, \
+            tempfile.TemporaryDirectory(dir=out, prefix="profile-") as profile:
+        pages = {
+            "page, folder over HTTP": f"http://127.0.0.1:{page_server.server_port}/index.html",
+            "floor, folder over HTTP": f"http://127.0.0.1:{floor_server.server_port}/index.html",
+            "page, single file (file://)": "file://" + single,
+            "floor, single file (file://)": "file://" + floor_single,
+        }
+        driver = browser(profile)
+        try:
+            times = {name: ([], []) for name in pages}
+            for run in range(args.warm_up + args.runs):
+                for name, url in pages.items():  # interleaved, so a busy moment hits all alike
+                    ready, painted = load(driver, url)
+                    if run >= args.warm_up:
+                        times[name][0].append(ready)
+                        times[name][1].append(painted)
+                        if args.raw:
+                            print(f"{name:30} run {run - args.warm_up + 1:3}: ready {ready:7.1f} ms, "
+                                  f"drawn {painted:7.1f} ms")
+            page_server.served.clear()
+            load(driver, pages["page, folder over HTTP"])
+            fetched = sorted(set(page_server.served))
+        finally:
+            driver.quit()
+
+    version = driver.capabilities.get("browserVersion", "?")
+    print(f"Chromium {version}, headless, cache off; {args.runs} loads of each after {args.warm_up} "
+          f"untimed; ms from navigation start")
+    print(f"{'':30} {'ready: median    min     max':28}   {'drawn: median    min     max'}")
+    for name, (ready, painted) in times.items():
+        print(f"{name:30} {summary(ready):>28}   {summary(painted):>28}")
+    for shape in ("folder over HTTP", "single file (file://)"):
+        page = statistics.median(times[f"page, {shape}"][1])
+        floor = statistics.median(times[f"floor, {shape}"][1])
+        print(f"page minus floor, {shape}: {page - floor:+.1f} ms (median drawn)")
+
+    first_visit = [os.path.join(site, p.lstrip("/")) for p in fetched if p != "/favicon.ico"]
+    first_visit = [p for p in first_visit if os.path.isfile(p)]
+    everything = [os.path.join(root, f) for root, _, files in os.walk(site) for f in files]
+    floor_files = [os.path.join(root, f) for root, _, files in os.walk(floor_folder) for f in files]
+    print("bytes (raw / on the wire with gzip):")
+    for name, paths in (("folder, fetched to ready", first_visit), ("folder, every file", everything),
+                        ("single file", [single]), ("floor folder", floor_files),
+                        ("floor single file", [floor_single])):
+        raw, packed = wire_bytes(paths)
+        print(f"  {name:26} {raw / 1024:8.1f} KB / {packed / 1024:8.1f} KB")
+    print("  fetched: " + " ".join(os.path.relpath(p, site) for p in first_visit))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,91 @@
+"""A headless Chromium for the page's tests, and the page in either shape.
+
+Chromium runs with a fresh profile in the build tree, no network services of
+its own, and --no-sandbox only as root (it refuses to start as root
+otherwise). The folder is served by a local HTTP server on 127.0.0.1 that the
+fixture starts and ends, and which records every request; the single file is
+opened through file://.
+"""
+
+import contextlib
+import functools
+import http.server
+import os
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+WINDOW = (1024, 768)
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".woff2": "font/woff2",
+        ".js": "text/javascript",
+    }
+
+    def log_message(self, format, *args):
+        self.server.requests.append((self.command, self.path, args[1] if len(args) > 1 else ""))
+
+
+@contextlib.contextmanager
+def serve(folder):
+    """An HTTP server for folder on a free port; yields (url, requests)."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+    server.requests = []
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/", server.requests
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()
+
+
+def start_chromium(scratch):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
+    for flag in (
+        "--headless=new",
+        "--disable-gpu",
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-extensions",
+        "--disable-dev-shm-usage",
+        "--force-device-scale-factor=1",
+        "--lang=zh-CN",
+        f"--window-size={WINDOW[0]},{WINDOW[1]}",
+        f"--user-data-dir={profile}",
+        f"--crash-dumps-dir={scratch}",
+    ):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    service = Service(CHROMEDRIVER, log_path=os.path.join(scratch, "chromedriver.log"))
+    driver = webdriver.Chrome(service=service, options=options)
+    # The viewport itself must be WINDOW, whatever the browser's own frame takes.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": WINDOW[0], "height": WINDOW[1], "deviceScaleFactor": 1, "mobile": False})
+    return driver
+
+
+def wait_until(driver, condition, timeout=10, message=""):
+    return WebDriverWait(driver, timeout, poll_frequency=0.02).until(lambda d: condition(d), message)
+
+
+def wait_ready(driver):
+    wait_until(driver, lambda d: d.execute_script("return document.documentElement.dataset.ready") == "yes",
+               message="the page did not get ready")

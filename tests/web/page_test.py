@@ -1,0 +1,694 @@
+#!/usr/bin/python3
+"""The page in headless Chromium, driven as a pupil drives it.
+
+usage: page_test.py (--site DIR | --single FILE) --scratch DIR [unittest arguments]
+
+The same tests run on the folder, served by a local HTTP server the test
+starts and ends, and on the single file, opened through file://. Expected
+positions, texts and colours are written here as the program's design gives
+them, not read from the page's own data.
+"""
+
+import argparse
+import os
+import re
+import sys
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import browser
+
+ARGS = None
+
+# The client area of every window, in CSS pixels from the page's top-left.
+FRAME = (99, 90, 428, 315)
+
+PRAISE = "您真棒!请继续出题"
+ENCOURAGEMENT = "没关系,请再试试!"
+
+
+def px(left, top, width, height):
+    """A control's rectangle on the page, from its twips in the window."""
+    return (FRAME[0] + left / 15, FRAME[1] + top / 15, width / 15, height / 15)
+
+
+class PageTest(unittest.TestCase):
+    """One Chromium for the class; each test opens the page afresh."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(ARGS.scratch, exist_ok=True)
+        cls.driver = browser.start_chromium(ARGS.scratch)
+        cls.server = None
+        if ARGS.site:
+            cls.server = browser.serve(ARGS.site)
+            cls.url, cls.requests = cls.server.__enter__()
+        else:
+            cls.url, cls.requests = "file://" + os.path.abspath(ARGS.single), []
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        if cls.server:
+            cls.server.__exit__(None, None, None)
+
+    def setUp(self):
+        self.d = self.driver
+        self.d.get(self.url)
+        browser.wait_ready(self.d)
+
+    # ---- what the pupil meets -------------------------------------------
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def element(self, window, name):
+        return self.d.find_element(By.ID, f"{window}-{name}")
+
+    def text(self, window, name):
+        return self.js("const e = document.getElementById(arguments[0]);"
+                       "return e.tagName === 'INPUT' ? e.value : e.textContent;", f"{window}-{name}")
+
+    def focused(self):
+        return self.js("return document.activeElement && document.activeElement.id")
+
+    def active_window(self):
+        """The window that takes input: the one dialog not inert."""
+        return self.js("const w = [...document.querySelectorAll('section[role=dialog]')]"
+                       ".filter(e => !e.inert); return w.length === 1 ? w[0].id : w.map(e => e.id).join(',')")
+
+    def open_windows(self):
+        return self.js("return [...document.querySelectorAll('section[role=dialog]')].map(e => e.id)")
+
+    def keys(self, *keys):
+        ActionChains(self.d).send_keys(*keys).perform()
+
+    def insert_text(self, text):
+        """Text as an input method commits it (full-width digits, a paste)."""
+        self.d.execute_cdp_cmd("Input.insertText", {"text": text})
+
+    def paste(self, text):
+        """Text put on the clipboard and pasted with Ctrl+V where the focus is."""
+        self.d.execute_cdp_cmd("Browser.grantPermissions",
+                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        written = self.d.execute_async_script(
+            "const done = arguments[1]; navigator.clipboard.writeText(arguments[0])"
+            ".then(() => done('written'), e => done(String(e)))", text)
+        self.assertEqual(written, "written")
+        ActionChains(self.d).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+
+    def wait(self, condition, message):
+        browser.wait_until(self.d, lambda d: condition(), timeout=5, message=message)
+
+    def wait_active(self, window):
+        self.wait(lambda: self.active_window() == window, f"{window} did not become the active window")
+
+    def problem(self):
+        """The problem on screen and its right answer."""
+        first, sign, second = int(self.text("SF", "Text1")), self.text("SF", "Label1"), int(self.text("SF", "Text2"))
+        self.assertIn(sign, ("+", "-"))
+        self.assertLessEqual(first + second, 20)
+        self.assertGreaterEqual(first, second)
+        return first + second if sign == "+" else first - second
+
+    def back(self, count):
+        """Shift+Tab, count times."""
+        for _ in range(count):
+            ActionChains(self.d).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+
+    def new_problem(self, number):
+        """The practice window after 出题 has set problem number."""
+        self.assertEqual(self.text("SF", "Label8"), f"第 {number}题")
+        self.assertEqual(self.focused(), "SF-Text3")
+        self.assertEqual(self.text("SF", "Text3"), "")
+        return self.problem()
+
+    def screenshot(self, name):
+        folder = os.path.join(ARGS.scratch, "screenshots")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name + ".png")
+        self.d.save_screenshot(path)
+        return path
+
+
+class WholeRun(PageTest):
+    def test_a_run_from_about_to_the_end_and_again(self):
+        self.assertEqual(self.active_window(), "about")
+        self.assertEqual(self.focused(), "about-Command1")
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.assertEqual(self.open_windows(), ["SF"])
+        time.sleep(0.05)
+        self.assertTrue(self.js("return document.getElementById('ended').hidden"), "继续 does not end the run")
+        self.assertEqual(self.focused(), "SF-Text1")
+        self.assertEqual(self.text("SF", "Label1"), "+")
+
+        # 出题 (Tab to it), a right answer typed with keys, 确定.
+        self.keys(Keys.TAB, Keys.SPACE)
+        answer = self.new_problem(1)
+        self.keys(str(answer), Keys.TAB, Keys.SPACE)
+        self.assertEqual(self.text("SF", "Label7"), PRAISE)
+
+        # A wrong answer empties the box and gives it the focus; then the
+        # right one in full-width digits, as a Chinese input method types it.
+        self.back(3)
+        self.assertEqual(self.focused(), "SF-Command1")
+        self.keys(Keys.SPACE)
+        answer = self.new_problem(2)
+        self.keys(str(answer + 1), Keys.TAB, Keys.SPACE)
+        self.assertEqual(self.text("SF", "Label7"), ENCOURAGEMENT)
+        self.assertEqual(self.text("SF", "Text3"), "")
+        self.assertEqual(self.focused(), "SF-Text3")
+        full_width = "".join(chr(ord(c) - ord("0") + 0xFF10) for c in str(answer))
+        self.insert_text("\u3000" + full_width)
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.assertEqual(self.text("SF", "Label7"), PRAISE)
+
+        # 退出: the report of two right of two.
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(self.open_windows(), ["SF", "cj"])
+        self.assertEqual(self.focused(), "cj-Command1")
+        self.assertEqual(self.report_lines(), report(2, 2, 0, 100))
+        self.assertEqual(self.text("cj", "Label1"), "祝贺您得了满分!")
+
+        # 继续做题: back with the same counts; a skipped problem counts as wrong.
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.assertEqual(self.open_windows(), ["SF"])
+        self.assertEqual(self.text("SF", "Label8"), "第 2题")
+        self.assertEqual(self.text("SF", "Label7"), PRAISE)
+        self.assertEqual(self.focused(), "SF-Command3", "the focus is back where it was")
+        self.back(4)
+        self.assertEqual(self.focused(), "SF-Command1")
+        self.keys(Keys.SPACE)
+        self.new_problem(3)
+        self.back(2)
+        self.keys(Keys.SPACE)
+        self.new_problem(4)
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(self.report_lines(), report(4, 2, 2, 50), "a fresh window writes from the top")
+        self.assertEqual(self.text("cj", "Label1"), "  请继续努力!")
+
+        # 退出 there ends the run; the page offers to start again.
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.wait(lambda: self.open_windows() == [], "退出 on 成绩 did not end the run")
+        self.assertTrue(self.js("return !document.getElementById('ended').hidden"))
+        self.assertEqual(self.js("return document.getElementById('ended-text').textContent"), "本次练习已结束。")
+        self.assertEqual(self.focused(), "again")
+        self.keys(Keys.SPACE)
+        self.wait_active("about")
+        self.keys(Keys.ENTER)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.ENTER)
+        self.new_problem(1)
+
+    def test_results_window_activated_again_writes_a_further_report(self):
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0))
+        # The practice window through its taskbar button, then 退出 there:
+        # the open results window becomes active again.
+        taskbar = self.d.find_elements(By.CSS_SELECTOR, "#taskbar button")
+        self.assertEqual([b.text for b in taskbar], ["一百以内加减法练习", "成绩"])
+        time.sleep(0.7)
+        taskbar[0].click()
+        self.wait_active("SF")
+        self.assertEqual(self.focused(), "SF-Command3")
+        self.back(4)
+        self.keys(Keys.SPACE)
+        self.new_problem(2)
+        answer = self.problem()
+        self.keys(str(answer), Keys.TAB, Keys.SPACE, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0) + report(2, 1, 1, 50))
+        self.assertEqual(self.text("cj", "Label1"), "  请继续努力!")
+
+    def test_quitting_before_any_problem_ends_the_run_without_a_report(self):
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.element("SF", "Command3").send_keys(Keys.SPACE)
+        self.wait(lambda: self.open_windows() == [], "退出 did not end the run")
+        self.assertFalse(self.js("return document.getElementById('ended').hidden"))
+
+    def test_closing_the_only_window_ends_the_run(self):
+        self.d.find_element(By.CSS_SELECTOR, "#about .close").click()
+        self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
+        self.assertEqual(self.open_windows(), [])
+
+    def test_close_boxes(self):
+        # The practice window closed beneath the results window leaves it
+        # open with its report; closing that one too ends the run.
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.d.find_element(By.CSS_SELECTOR, "#taskbar button").click()
+        self.wait_active("SF")
+        self.d.find_element(By.CSS_SELECTOR, "#SF .close").click()
+        self.wait(lambda: self.open_windows() == ["cj"], "the practice window did not close alone")
+        # Active again, the results window writes a further report.
+        self.wait_active("cj")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2)
+        self.d.find_element(By.CSS_SELECTOR, "#cj .close").click()
+        self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
+
+    def test_moving_windows_and_pressing_the_one_beneath(self):
+        def client_at():
+            return self.js("const r = document.querySelector(arguments[0] + ' .client').getBoundingClientRect();"
+                           "return [r.x, r.y]", "#" + self.active_window())
+
+        def drag(window, dx, dy):
+            caption = self.d.find_element(By.CSS_SELECTOR, f"#{window} .caption .title")
+            ActionChains(self.d).move_to_element(caption).click_and_hold().move_by_offset(dx // 2, dy // 2) \
+                .move_by_offset(dx - dx // 2, dy - dy // 2).release().perform()
+
+        drag("about", 150, 60)
+        self.assertEqual(client_at(), [FRAME[0], FRAME[1]], "the about window cannot be moved")
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        drag("SF", 150, 60)
+        self.assertEqual(client_at(), [FRAME[0] + 150, FRAME[1] + 60])
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(client_at(), [FRAME[0], FRAME[1]], "a window opens at the frame position")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0))
+        # Below 成绩, the moved practice window shows; a press there activates it.
+        press = ActionBuilder(self.d)
+        press.pointer_action.move_to_location(FRAME[0] + 400, FRAME[1] + 350)
+        press.pointer_action.click()
+        press.perform()
+        self.wait_active("SF")
+        self.assertEqual(self.focused(), "SF-Command3")
+        self.assertEqual(self.text("SF", "Label8"), "第 1题", "the press only activated the window")
+        drag("SF", -150, -60)
+        time.sleep(0.7)
+        [b for b in self.d.find_elements(By.CSS_SELECTOR, "#taskbar button") if b.text == "成绩"][0].click()
+        self.wait_active("cj")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2, "active again, a further report")
+
+    def report_lines(self):
+        return self.js("return [...document.querySelectorAll('#cj-report p')].map(p => p.textContent)")
+
+
+def report(total, right, wrong, score):
+    return ["         您的成绩为:", "     ----------------", f"  总计:  {total}", f"  正确:  {right}",
+            f"  错误:  {wrong}", f"  得分:  {score}", "", ""]
+
+
+class DoubleClickGuard(PageTest):
+    def double_click(self, element, interval):
+        ActionChains(self.d).move_to_element(element).click().pause(interval).click().perform()
+
+    def test_a_double_click_presses_nothing_on_the_next_window(self):
+        for interval in (0.06, 0.4):
+            with self.subTest(interval=interval):
+                self.setUp()
+                time.sleep(0.7)  # the page opened a while ago
+                # 继续 lies over 退出 of the practice window: were the second
+                # press taken, it would end the run.
+                self.double_click(self.element("about", "Command1"), interval)
+                self.wait_active("SF")
+                time.sleep(0.1)
+                self.assertEqual(self.open_windows(), ["SF"])
+                self.assertEqual(self.focused(), "SF-Text1", "an ignored press moves no focus")
+                # Keys act at once.
+                self.keys(Keys.TAB, Keys.SPACE)
+                self.assertEqual(self.text("SF", "Label8"), "第 1题")
+
+                # 退出 of the practice window lies over 退出 of the results window.
+                time.sleep(0.7)
+                exit_button = self.element("SF", "Command3")
+                ActionChains(self.d).move_to_element_with_offset(exit_button, -30, -8).click() \
+                    .pause(interval).click().perform()
+                self.wait_active("cj")
+                time.sleep(0.1)
+                self.assertEqual(self.open_windows(), ["SF", "cj"])
+                self.assertEqual(self.focused(), "cj-Command1")
+                self.keys(Keys.SPACE)
+                self.wait_active("SF")
+
+    def test_a_click_without_a_pointer_acts_at_once(self):
+        # As assistive technology presses a button: a click with no pointer press.
+        self.js("arguments[0].click()", self.element("about", "Command1"))
+        self.wait_active("SF")
+        self.js("arguments[0].click()", self.element("SF", "Command1"))
+        self.assertEqual(self.text("SF", "Label8"), "第 1题")
+
+    def test_a_press_after_the_guard_is_taken(self):
+        self.element("about", "Command1").click()  # as the page opens
+        time.sleep(0.1)
+        self.assertEqual(self.active_window(), "about", "a press at once is ignored")
+        time.sleep(0.7)
+        self.element("about", "Command1").click()
+        self.wait_active("SF")
+        time.sleep(0.7)
+        self.element("SF", "Text2").click()
+        self.assertEqual(self.focused(), "SF-Text2")
+
+
+class Keys_(PageTest):
+    def tab_cycle(self, backwards, count):
+        seen = []
+        for _ in range(count):
+            if backwards:
+                self.back(1)
+            else:
+                self.keys(Keys.TAB)
+            seen.append(self.focused())
+        return seen
+
+    def test_tab_runs_in_the_windows_order_and_stays_inside(self):
+        self.assertEqual(self.tab_cycle(False, 2), ["about-Command1"] * 2)
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        order = ["SF-Command1", "SF-Text2", "SF-Text3", "SF-Command2", "SF-Command3", "SF-Text1"]
+        self.assertEqual(self.tab_cycle(False, 6), order)
+        self.assertEqual(self.tab_cycle(True, 6), list(reversed(order[:-1])) + ["SF-Text1"])
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(self.tab_cycle(False, 2), ["cj-Command2", "cj-Command1"])
+
+    def test_enter_and_escape_press_only_a_focused_button(self):
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        cases = [  # where the focus is, the key, whether 出题 or 退出 was pressed
+            ("Text1", Keys.ENTER), ("Text1", Keys.ESCAPE), ("Text2", Keys.ENTER), ("Text3", Keys.ENTER),
+            ("Command2", Keys.ESCAPE), ("Command3", Keys.ESCAPE),
+        ]
+        for name, key in cases:
+            with self.subTest(focus=name, key=repr(key)):
+                self.js("arguments[0].focus()", self.element("SF", name))
+                self.keys(key)
+                time.sleep(0.05)
+                self.assertEqual(self.open_windows(), ["SF"])
+                self.assertEqual(self.text("SF", "Label8"), "")
+                self.assertEqual(self.text("SF", "Label7"), "")
+        self.js("arguments[0].focus()", self.element("SF", "Command1"))
+        self.keys(Keys.ENTER)
+        answer = self.new_problem(1)
+        self.keys(str(answer + 1), Keys.TAB, Keys.ENTER)
+        self.assertEqual(self.text("SF", "Label7"), ENCOURAGEMENT)
+
+
+class LongPaste(PageTest):
+    def test_a_megabyte_paste_is_cut_and_judged(self):
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        answer = self.new_problem(1)
+        limit = 1048576
+        self.paste(str(answer) + "x" * (limit + 1000))
+        self.wait(lambda: self.js("return arguments[0].value.length", self.element("SF", "Text3")) == limit,
+                  "the paste was not cut at the limit")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.wait(lambda: self.text("SF", "Label7") == PRAISE, "the long answer was not judged right")
+        # The same length in the first box, with a wrong answer after it.
+        self.js("arguments[0].focus()", self.element("SF", "Text1"))
+        self.paste("7" * (limit + 5))
+        self.wait(lambda: self.js("return arguments[0].value.length", self.element("SF", "Text1")) == limit,
+                  "the paste was not cut at the limit")
+        self.js("arguments[0].focus()", self.element("SF", "Text3"))
+        ActionChains(self.d).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.DELETE).perform()
+        self.insert_text("99")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.wait(lambda: self.text("SF", "Label7") == ENCOURAGEMENT, "a wrong answer after the paste was not judged")
+
+
+def xpm_hot_spot(name):
+    with open(os.path.join(ARGS.assets, name + ".xpm"), encoding="ascii") as f:
+        values = re.findall(r'"([^"]*)"', f.read())[0].split()
+    return int(values[4]), int(values[5])
+
+
+# Every window's controls as designed: name, rectangle in twips, text at the
+# start, text colour (None: black), face and pixel size, pointer image.
+ABOUT = [
+    ("Command1", (4080, 4080, 1095, 375), "继续", None, "song", 12, None),
+    ("Label1", (1800, 1320, 975, 375), "作者：", None, "hei", 21, None),
+    ("Label3", (1080, 1920, 4335, 495), None, None, "hei", 21, None),
+    ("Label4", (1320, 2520, 3375, 735), None, None, "hei", 21, None),
+    ("Label5", (840, 3120, 4575, 495), None, None, "hei", 21, None),
+    ("Label6", (480, 240, None, None), "二十以内加减法练习", (192, 0, 192), "li", 35, None),
+]
+PRACTICE = [
+    ("Text1", (360, 1560, 735, 615), "", (0, 0, 192), "song", 35, None),
+    ("Command1", (360, 4080, 1335, 495), "出题", None, "li", 21, "brush"),
+    ("Text2", (2400, 1560, 735, 615), "", (0, 0, 192), "song", 35, None),
+    ("Text3", (4440, 1560, 735, 615), "", (255, 0, 0), "song", 35, "pen"),
+    ("Label1", (1560, 1560, 495, 495), "+", (0, 0, 0), "hei", 29, None),
+    ("Label2", (3720, 1560, 495, 495), "=", (0, 0, 0), "hei", 29, None),
+    ("Command2", (2280, 4080, 1335, 495), "确定", None, "li", 21, "rulers"),
+    ("Command3", (4320, 4080, 1335, 495), "退出", None, "li", 21, "exit"),
+    ("Label3", (360, 1080, 855, 375), "第一个数", None, "song", 12, None),
+    ("Label4", (2400, 1080, 855, 375), "第二个数", None, "song", 12, None),
+    ("Label5", (4560, 1080, 855, 375), "答案", None, "song", 12, None),
+    ("Label6", (720, 240, None, None), "二十以内加减法练习", (192, 0, 192), "li", 35, None),
+    ("Label7", (240, 2880, None, None), "", (255, 0, 0), "li", 35, None),
+    ("Label8", (360, 2280, 2175, 615), "", (64, 0, 0), "song", 19, None),
+]
+RESULTS = [
+    ("Command1", (720, 3840, 1095, 495), "继续做题", None, "song", 12, "brush"),
+    ("Command2", (4080, 3840, 1020, 525), "退出", None, "song", 12, "exit"),
+    ("Label1", (720, 2040, 4695, 735), None, (255, 0, 0), "li", 35, None),
+]
+TIPS = {("SF", "Command1"): "单击此处出题", ("SF", "Command2"): "单击此处判断对错", ("SF", "Command3"): "再见"}
+
+
+class Layout(PageTest):
+    def check_window(self, window, caption, rows, background):
+        shot = self.screenshot(f"{'site' if ARGS.site else 'single'}-{window}")
+        from PIL import Image
+        image = Image.open(shot).convert("RGB")
+        client = self.js("const r = arguments[0].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]",
+                         self.d.find_element(By.CSS_SELECTOR, f"#{window} .client"))
+        self.assertEqual(tuple(client), FRAME)
+        self.assertEqual(self.js(f"return document.getElementById('{window}-caption').textContent"), caption)
+        if background:
+            self.assertEqual(image.getpixel((FRAME[0] + 2, FRAME[1] + FRAME[3] - 2)), background)
+        for name, (left, top, width, height), text, colour, face, size, pointer in rows:
+            with self.subTest(window=window, control=name):
+                e = self.element(window, name)
+                rect = self.js("const r = arguments[0].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]", e)
+                want = px(left, top, width or 0, height or 0)
+                self.assertEqual(tuple(rect[:2]), want[:2])
+                if width is not None:
+                    self.assertEqual(tuple(rect[2:]), want[2:])
+                if text is not None:
+                    self.assertEqual(self.text(window, name), text)
+                style = self.js("const s = getComputedStyle(arguments[0]); return [s.color, s.fontSize, s.cursor,"
+                                " s.textDecorationLine, s.backgroundColor, s.fontWeight]", e)
+                self.assertEqual(style[0], "rgb(%d, %d, %d)" % (colour or (0, 0, 0)))
+                self.assertEqual(style[1], f"{size}px")
+                self.assertEqual(style[5], "400")
+                self.assertEqual(style[3], "underline" if window == "SF" and name.startswith("Command") else "none")
+                if name.startswith("Label"):
+                    self.assertEqual(style[4], "rgba(0, 0, 0, 0)", "labels are transparent")
+                if pointer:
+                    hot_x, hot_y = xpm_hot_spot(pointer)
+                    self.assertRegex(style[2], rf'^url\("[^"]*{pointer}\.png"\) {hot_x} {hot_y}, auto$'
+                                     if ARGS.site else rf'^url\("data:image/png;base64,[^"]+"\) {hot_x} {hot_y}, auto$')
+                else:
+                    self.assertNotIn("url(", style[2])
+                self.assertEqual(e.get_attribute("title") or "", TIPS.get((window, name), ""))
+                if self.text(window, name).strip():
+                    self.assertEqual(self.glyph_fonts(e), {"jiajian " + face}, "drawn in its own face, no fallback")
+                if colour and colour != (0, 0, 0) and name.startswith("Label") and self.text(window, name).strip():
+                    box = [round(v) for v in rect]
+                    pixels = image.crop((box[0], box[1], box[0] + box[2], box[1] + box[3])).getdata()
+                    self.assertIn(colour, set(pixels), "its text is drawn in its colour")
+
+    def glyph_fonts(self, element):
+        self.d.execute_cdp_cmd("DOM.enable", {})
+        self.d.execute_cdp_cmd("CSS.enable", {})
+        root = self.d.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+        node = self.d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + element.get_attribute("id")})
+        fonts = self.d.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node["nodeId"]})["fonts"]
+        return {f["familyName"] for f in fonts if f["glyphCount"]}
+
+    def test_the_three_windows_as_designed(self):
+        self.check_window("about", "关于", ABOUT, (128, 255, 255))
+        self.assertEqual(self.d.find_elements(By.CSS_SELECTOR, "#about .caption img"), [], "no icon of its own")
+        self.assertEqual(self.d.find_elements(By.CSS_SELECTOR, "#taskbar button"), [], "no taskbar button")
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.check_window("SF", "一百以内加减法练习", PRACTICE, (128, 255, 255))
+        self.assertEqual(len(self.d.find_elements(By.CSS_SELECTOR, "#SF .caption img")), 1)
+        self.keys(Keys.TAB, Keys.SPACE)
+        answer = self.new_problem(1)
+        self.keys(str(answer), Keys.TAB, Keys.SPACE)
+        self.check_window("SF", "一百以内加减法练习", [row[:2] + (None,) + row[3:] for row in PRACTICE[:6]] + [
+            ("Label7", (240, 2880, None, None), PRAISE, (255, 0, 0), "li", 35, None)], None)
+        grown = self.js("return arguments[0].getBoundingClientRect().width", self.element("SF", "Label7"))
+        self.assertGreater(grown, 270 / 15 * 4, "the feedback label grew to its text")
+        self.back(3)
+        self.keys(Keys.SPACE)  # 出题 clears the feedback
+        self.new_problem(2)
+        shrunk = self.js("return arguments[0].getBoundingClientRect().width", self.element("SF", "Label7"))
+        self.assertLess(shrunk, 270 / 15, "and shrank to none")
+        self.keys(str(self.problem()), Keys.TAB, Keys.SPACE)
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        self.check_window("cj", "成绩", RESULTS, None)
+        self.assertEqual(self.text("cj", "Label1"), "祝贺您得了满分!")
+        # The sky from the client area's top-left corner, beneath the report.
+        from PIL import Image
+        image = Image.open(self.screenshot(f"{'site' if ARGS.site else 'single'}-cj")).convert("RGB")
+        sky = Image.open(os.path.join(ARGS.assets, "sky.png")).convert("RGB")
+        for x, y in ((420, 300), (300, 200), (10, 150)):
+            self.assertEqual(image.getpixel((FRAME[0] + x, FRAME[1] + y)), sky.getpixel((x, y)))
+        lines = self.js("return [...document.querySelectorAll('#cj-report p')].map(p => {"
+                        "const r = p.getBoundingClientRect(); return [r.x, r.y]; })")
+        self.assertEqual(lines[0], [FRAME[0], FRAME[1]], "written from the top-left corner")
+        self.assertEqual(len({y for _, y in lines}), 8, "one line below the other")
+
+
+class Accessibility(PageTest):
+    def tree(self):
+        nodes = self.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        return [n for n in nodes if not n.get("ignored")]
+
+    def find(self, role, name=None):
+        return [n for n in self.tree() if n.get("role", {}).get("value") == role
+                and (name is None or n.get("name", {}).get("value") == name)]
+
+    def live_texts(self, politeness):
+        """The text in each live region of that politeness, as a screen reader gets it."""
+        nodes = self.tree()
+        by_id = {n["nodeId"]: n for n in nodes}
+
+        def text(node):
+            if node.get("role", {}).get("value") == "StaticText":
+                return node.get("name", {}).get("value", "")
+            return "".join(text(by_id[c]) for c in node.get("childIds", []) if c in by_id)
+
+        return [text(n) for n in nodes if self.prop(n, "live") == politeness]
+
+    def prop(self, node, name):
+        for p in node.get("properties", []):
+            if p["name"] == name:
+                return p["value"].get("value")
+        return None
+
+    def test_windows_controls_and_what_is_spoken(self):
+        self.assertEqual(self.js("return document.documentElement.lang"), "zh-CN")
+        self.assertEqual(len(self.find("dialog", "关于")), 1)
+        self.assertEqual(len(self.find("button", "继续")), 1)
+        statics = {n.get("name", {}).get("value") for n in self.find("StaticText")}
+        self.assertTrue({"二十以内加减法练习", "作者："} <= statics, "the heading and credits can be read")
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.assertEqual(self.find("dialog", "关于"), [])
+        self.assertEqual(len(self.find("dialog", "一百以内加减法练习")), 1)
+        for caption in ("第一个数", "第二个数", "答案"):
+            self.assertEqual(len(self.find("textbox", caption)), 1, caption)
+        for text in ("出题", "确定", "退出"):
+            self.assertEqual(len(self.find("button", text)), 1, text)
+        self.keys(Keys.TAB, Keys.SPACE)
+        answer = self.new_problem(1)
+        box = self.find("textbox", "答案")[0]
+        spoken = " ".join(["第 1题", self.text("SF", "Text1"), self.text("SF", "Label1"), self.text("SF", "Text2"), "="])
+        self.assertEqual(box.get("description", {}).get("value"), spoken)
+        self.assertTrue(self.prop(box, "focused"))
+
+        # Count what the live regions are given, as a screen reader is told.
+        self.js("window.spoken = []; new MutationObserver(records => { for (const r of records) {"
+                " const e = r.target.nodeType === 1 ? r.target : r.target.parentElement;"
+                " if (!e.closest('[aria-live]')) continue;"
+                " if (r.type === 'characterData') window.spoken.push(r.target.data);"
+                " for (const n of r.addedNodes) window.spoken.push(n.textContent); } })"
+                ".observe(document.body, {subtree: true, childList: true, characterData: true});")
+        for typed, verdict in ((answer + 1, ENCOURAGEMENT), (answer, PRAISE), (answer, PRAISE)):
+            self.element("SF", "Text3").send_keys(str(typed))
+            self.js("window.spoken = []")
+            self.keys(Keys.TAB, Keys.SPACE)
+            self.assertEqual(self.live_texts("assertive"), [verdict], "the verdict in a live region")
+            said = self.js("return window.spoken.filter(t => t === arguments[0]).length", verdict)
+            self.assertEqual(said, 1, "the verdict is given to a live region once, also when it is the same again")
+            self.js("arguments[0].focus()", self.element("SF", "Text3"))
+            self.js("arguments[0].value = ''", self.element("SF", "Text3"))
+
+        self.element("SF", "Command3").send_keys(Keys.SPACE)
+        self.wait_active("cj")
+        self.assertEqual(self.find("dialog", "一百以内加减法练习"), [], "the window beneath is inert")
+        self.assertEqual(len(self.find("dialog", "成绩")), 1)
+        statics = [n.get("name", {}).get("value") for n in self.find("StaticText")]
+        for line in ("         您的成绩为:", "  总计:  1", "  正确:  1", "  错误:  0", "  得分:  100", "祝贺您得了满分!"):
+            self.assertIn(line, statics, "the report can be read line by line")
+        self.assertNotIn("     ----------------", statics)
+        self.assertEqual(self.live_texts("polite"),
+                         ["您的成绩为: 总计: 1 正确: 1 错误: 0 得分: 100 祝贺您得了满分!"])
+
+
+class Shipping(PageTest):
+    def test_a_run_goes_on_without_the_network_once_open(self):
+        before = len(self.requests)
+        self.d.execute_cdp_cmd("Network.enable", {})
+        self.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                               {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            time.sleep(0.7)
+            self.element("about", "Command1").click()
+            self.wait_active("SF")
+            time.sleep(0.7)
+            self.element("SF", "Command1").click()
+            self.new_problem(1)
+            self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+            self.wait_active("cj")
+            self.assertEqual(self.text("cj", "Label1"), "  请继续努力!")
+            from PIL import Image
+            image = Image.open(self.screenshot("offline-cj")).convert("RGB")
+            sky = Image.open(os.path.join(ARGS.assets, "sky.png")).convert("RGB")
+            self.assertEqual(image.getpixel((FRAME[0] + 420, FRAME[1] + 300)), sky.getpixel((420, 300)))
+            self.assertEqual(len(self.requests), before, "nothing was asked of the server after the page was ready")
+        finally:
+            self.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                                   {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def test_nothing_fetched_from_elsewhere_and_nothing_stored(self):
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        self.assertEqual(self.d.get_cookies(), [])
+        self.assertEqual(self.js("return [document.cookie, localStorage.length, sessionStorage.length]"), ["", 0, 0])
+        resources = self.js("return performance.getEntriesByType('resource').map(e => e.name)")
+        if ARGS.site:
+            self.assertTrue(all(r.startswith(self.url) for r in resources), resources)
+            self.assertTrue(all(code in ("200", "304") for _, _, code in self.requests), self.requests)
+            for path in ("/jiajian.wasm", "/fonts/li.woff2", "/fonts/song.woff2", "/fonts/hei.woff2"):
+                self.assertIn(path, [p for _, p, _ in self.requests])
+        else:
+            self.assertEqual([r for r in resources if not r.startswith("data:")], [])
+        self.assertEqual([e for e in self.d.get_log("browser") if e["level"] == "SEVERE"], [])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    shape = parser.add_mutually_exclusive_group(required=True)
+    shape.add_argument("--site")
+    shape.add_argument("--single")
+    parser.add_argument("--scratch", required=True)
+    parser.add_argument("--assets", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

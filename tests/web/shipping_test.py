@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""What the web build ships: the font subsets and the zip.
+
+usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR --assets DIR
+"""
+
+import argparse
+import io
+import re
+import sys
+import unittest
+import zipfile
+
+from fontTools.ttLib import TTFont
+
+ARGS = None
+
+# The faces, what the page calls them, and words of the licence each one
+# carries (from the font packages' copyright files).
+FACES = [
+    ("li", "jiajian li", "SIL OPEN FONT LICENSE Version 1.1", "LXGW-WenKai-OFL-1.1.txt"),
+    ("song", "jiajian song", "ARPHIC PUBLIC LICENSE", "AR-PL-UMing-Arphic-Public-License.txt"),
+    ("hei", "jiajian hei", "font embedding exception", "WenQuanYi-Zen-Hei-GPL-2-font-exception.txt"),
+]
+# Names the SIL Open Font License reserves for the original LXGW WenKai.
+RESERVED = ("LXGW", "霞鹜")
+NAMING_IDS = {1, 3, 4, 6, 16, 17, 18, 21, 22}
+
+# Texts the program shows that come from the drill, not from the forms: each
+# must be drawn by every face that shows it (the feedback and rating in 隶书,
+# the problem number and the report in 宋体), and full-width digits and the
+# ideographic space an input method types into the boxes (宋体).
+SHOWN = {
+    "li": "您真棒!请继续出题没关系,请再试试!祝贺您得了满分!请更进一步!请继续努力!二十以内加减法练习出题确定退出",
+    "song": "第 12题 您的成绩为: ---- 总计: 正确: 错误: 得分: 0123456789０１２３４５６７８９\u3000继续做题退出第一个数第二个数答案",
+    "hei": "+-=作者：电话：E-mail:一百以内加减法练习成绩关于本次练习已结束。重新开始",
+}
+
+
+class Fonts(unittest.TestCase):
+    def font(self, face):
+        return TTFont(f"{ARGS.fonts}/{face}.woff2")
+
+    def test_subsets_are_woff2_renamed_and_small(self):
+        for face, family, _, _ in FACES:
+            with self.subTest(face=face):
+                font = self.font(face)
+                self.assertEqual(font.flavor, "woff2")
+                names = font["name"]
+                self.assertEqual(names.getDebugName(1), family)
+                for record in names.names:
+                    if record.nameID in NAMING_IDS:
+                        text = record.toUnicode()
+                        for reserved in RESERVED:
+                            self.assertNotIn(reserved, text, f"name id {record.nameID}")
+                self.assertLess(len(font.getGlyphOrder()), 1200, "a subset, not the whole font")
+
+    def test_every_text_shown_has_its_glyphs(self):
+        for face, text in SHOWN.items():
+            with self.subTest(face=face):
+                cmap = self.font(face).getBestCmap()
+                missing = sorted({c for c in text if ord(c) not in cmap and c != " "})
+                self.assertEqual(missing, [])
+
+    def test_each_subset_keeps_its_copyright_and_licence_notice(self):
+        for face, _, words, _ in FACES:
+            with self.subTest(face=face):
+                names = self.font(face)["name"]
+                self.assertIn("copyright", (names.getDebugName(0) + (names.getDebugName(13) or "")).lower())
+                licence = names.getDebugName(13) or ""
+                self.assertTrue(licence, "a licence description")
+
+
+class Pointers(unittest.TestCase):
+    def test_each_pointer_png_shows_its_xpm(self):
+        from PIL import Image
+
+        for name in ("brush", "pen", "rulers", "exit"):
+            with self.subTest(pointer=name):
+                # Pillow's own XPM reader, not the build's.
+                drawn = Image.open(f"{ARGS.assets}/{name}.xpm").convert("RGBA")
+                shipped = Image.open(f"{ARGS.site}/images/{name}.png").convert("RGBA")
+                self.assertEqual(shipped.size, (32, 32))
+                self.assertEqual(drawn.size, shipped.size)
+                for at, (want, got) in enumerate(zip(drawn.getdata(), shipped.getdata())):
+                    visible = want[3] != 0
+                    self.assertEqual(got[3] != 0, visible, f"pixel {at % 32},{at // 32}")
+                    if visible:
+                        self.assertEqual(got[:3], want[:3], f"pixel {at % 32},{at // 32}")
+
+
+class Zip(unittest.TestCase):
+    def test_both_shapes_and_the_licences(self):
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            names = archive.namelist()
+            top = re.match(r"jiajian-[0-9.]+-web/", names[0]).group(0)
+            self.assertTrue(all(n.startswith(top) for n in names))
+            self.assertTrue(ARGS.zip.endswith(top.rstrip("/") + ".zip"))
+            files = {n[len(top):] for n in names}
+            for wanted in ("jiajian.html", "site/index.html", "site/jiajian.js", "site/jiajian.wasm",
+                           "site/page.js", "site/page.css", "site/fonts/li.woff2", "site/fonts/song.woff2",
+                           "site/fonts/hei.woff2", "site/images/sky.png", "site/images/brush.png",
+                           "licences/jiajian-LICENSE.txt"):
+                self.assertIn(wanted, files)
+            for _, _, words, licence in FACES:
+                with self.subTest(licence=licence):
+                    self.assertIn(f"licences/{licence}", files)
+                    self.assertIn(f"site/fonts/{licence}", files)
+                    self.assertIn(words.lower(), archive.read(top + "licences/" + licence).decode().lower())
+            with open(ARGS.single, "rb") as single:
+                self.assertEqual(archive.read(top + "jiajian.html"), single.read())
+
+    def test_the_single_file_needs_no_other_file(self):
+        with open(ARGS.single, encoding="utf-8") as f:
+            html = f.read()
+        # Every reference a browser would follow is a data: URL.
+        references = re.findall(r'(?:src|href)\s*=\s*"([^"]*)"|url\("([^"]*)"\)', html)
+        outside = [r for pair in references for r in pair if r and not r.startswith("data:") and "'" not in r]
+        self.assertEqual(outside, [])
+        self.assertNotIn("<script src", html)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for option in ("zip", "fonts", "single", "site", "assets"):
+        parser.add_argument("--" + option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
