@@ -69,4 +69,49 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-lxgw-wenkai | fonts-arphic-ukai, fonts-arphic-uming | fonts-noto-cjk")
 
+# Folders as Debian has them, whatever the umask of the one who packs.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The same commit gives the same package: cpack dates the archive members and
+# every file in them at SOURCE_DATE_EPOCH when its environment has it (owners
+# are root, gzip writes no time). The commit time found at configure
+# (cmake/reproducible.cmake) is put there when cpack starts, unless the
+# caller's environment already sets one.
+if(NOT JIAJIAN_SOURCE_DATE_EPOCH STREQUAL "")
+    set(jiajian_cpack_options ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
+    file(CONFIGURE OUTPUT ${jiajian_cpack_options} CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} @JIAJIAN_SOURCE_DATE_EPOCH@)
+endif()
+]] @ONLY)
+    set(CPACK_PROJECT_CONFIG_FILE ${jiajian_cpack_options})
+endif()
+# cpack gives the .deb's three members (debian-binary, control.tar.gz,
+# data.tar.gz) the modes its umask left on the files it wrote: set them to
+# rw-r--r--, as dpkg-deb writes them, in each ar header's mode field
+# (8 bytes at 40 into the 60-byte header).
+set(jiajian_deb_modes ${PROJECT_BINARY_DIR}/CPackDebModes.cmake)
+file(WRITE ${jiajian_deb_modes} [[
+set(mode_field ${CMAKE_CURRENT_LIST_DIR}/CPackDebMode.bin)
+file(WRITE ${mode_field} "100644  ")
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT package MATCHES "[.]deb$")
+        continue()
+    endif()
+    file(SIZE ${package} size)
+    set(at 8)  # after the archive's 8-byte signature
+    while(at LESS size)
+        math(EXPR mode_at "${at} + 40")
+        math(EXPR size_at "${at} + 48")
+        file(READ ${package} member_size OFFSET ${size_at} LIMIT 10)
+        string(STRIP "${member_size}" member_size)
+        execute_process(COMMAND dd of=${package} bs=1 seek=${mode_at} conv=notrunc status=none
+            INPUT_FILE ${mode_field} COMMAND_ERROR_IS_FATAL ANY)
+        math(EXPR at "${at} + 60 + ${member_size} + ${member_size} % 2")
+    endwhile()
+endforeach()
+]])
+set(CPACK_POST_BUILD_SCRIPTS ${jiajian_deb_modes})
+
 include(CPack)

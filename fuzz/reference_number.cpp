@@ -14,8 +14,20 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+std::size_t InvisibleMarkLength(std::string_view text) {
+    // Written out one by one, as the list of what is passed over reads.
+    static constexpr std::string_view kMarks[] = {
+        "\u200B", "\u200C", "\u200D", "\u2060", "\uFEFF", "\u200E", "\u200F", "\u061C", "\u202A",
+        "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"};
+    for (const std::string_view mark : kMarks) {
+        if (text.starts_with(mark)) return mark.size();
+    }
+    return 0;
+}
+
 std::string NumberCharacters(std::string_view text) {
     constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
     constexpr std::string_view kFullWidthLead = "\xEF\xBC";
     std::string out;
     std::size_t at = 0;
@@ -26,6 +38,11 @@ std::string NumberCharacters(std::string_view text) {
             at += 1;
         } else if (rest.starts_with(kIdeographicSpace)) {
             at += 3;
+        } else if (rest.starts_with(kNoBreakSpace)) {
+            at += 2;
+        } else if (const std::size_t mark = InvisibleMarkLength(rest); mark > 0) {
+            if (!out.empty()) break;  // only before the number
+            at += mark;
         } else if (IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') {
             out += c;
             at += 1;

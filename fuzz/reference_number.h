@@ -16,9 +16,16 @@
 namespace jiajian::fuzz {
 
 // The text up to the first character that cannot be part of a number, with
-// every blank (space, tab, CR, LF, U+3000) dropped and full-width digits, plus,
-// minus and full stop written in ASCII. The result holds only 0-9 + - . e E.
+// every blank (space, tab, CR, LF, U+00A0, U+3000) dropped, the invisible
+// marks a paste can carry dropped before the first character of the number
+// (and a stop after it), and full-width digits, plus, minus and full stop
+// written in ASCII. The result holds only 0-9 + - . e E.
 std::string NumberCharacters(std::string_view text);
+
+// The length in bytes of the invisible mark (zero-width space, joiners, word
+// joiner, byte-order mark, direction marks, embeddings, overrides, isolates)
+// the text starts with, or 0.
+std::size_t InvisibleMarkLength(std::string_view text);
 
 // The leading decimal of a plain ASCII text: an optional sign, digits with at
 // most one point among them, and an exponent when "e" or "E" is followed by

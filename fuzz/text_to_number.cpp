@@ -4,8 +4,8 @@
 // in reference_number.h; the two must give the same double, and never NaN.
 // Then the decimal numbers found in the input are written again in ways that
 // must not change their value: blanks between the characters, full-width
-// forms, extra zeros, the point moved against the exponent, and a character
-// after the number that cannot continue it.
+// forms, invisible marks before it, extra zeros, the point moved against the
+// exponent, and a character after the number that cannot continue it.
 
 #include "conversions.h"
 #include "fuzz_check.h"
@@ -43,13 +43,21 @@ private:
     std::uint64_t m_state;
 };
 
-constexpr std::array<std::string_view, 5> kBlanks = {" ", "\t", "\r", "\n", "\xE3\x80\x80"};
+constexpr std::array<std::string_view, 6> kBlanks = {" ", "\t", "\r", "\n", "\xE3\x80\x80", "\xC2\xA0"};
+
+// Invisible marks a paste can carry, passed over before a number.
+constexpr std::array<std::string_view, 6> kMarks = {
+    "\xEF\xBB\xBF" /* byte-order mark */, "\xE2\x80\x8B" /* zero-width space */,
+    "\xE2\x80\x8E" /* left-to-right mark */, "\xD8\x9C" /* arabic letter mark */,
+    "\xE2\x80\xAE" /* right-to-left override */, "\xE2\x81\xA6" /* left-to-right isolate */};
 
 // Characters that cannot continue any number: letters, CJK text and
-// punctuation, a full-width e and comma, a cut or invalid UTF-8 sequence.
-constexpr std::array<std::string_view, 10> kStops = {
+// punctuation, a full-width e and comma, a cut or invalid UTF-8 sequence, and
+// the invisible marks, which are passed over only before a number.
+constexpr std::array<std::string_view, 13> kStops = {
     "x", "\xE4\xB8\xAA" /* 个 */, "=", ",", "\xFF", "\xEF\xBC", "\xEF\xBD\x85" /* ｅ */,
-    "\xEF\xBC\x8C" /* ， */, "\xE3\x80\x81" /* 、 */, "\xE3\x80"};
+    "\xEF\xBC\x8C" /* ， */, "\xE3\x80\x81" /* 、 */, "\xE3\x80", "\xEF\xBB\xBF", "\xE2\x80\x8B",
+    "\xE2\x81\xA9" /* pop directional isolate */};
 
 std::string FullWidth(char c) {
     if (c >= '0' && c <= '9') return std::string("\xEF\xBC") + static_cast<char>(0x90 + (c - '0'));
@@ -68,6 +76,16 @@ std::string WithBlanks(std::string_view number, Choices& choose) {
         if (k < number.size()) out += number[k];
     }
     return out;
+}
+
+// Marks and blanks in front of the number, as a paste from another
+// program can put them there.
+std::string AfterMarks(std::string_view number, Choices& choose) {
+    std::string out;
+    do {
+        out += choose.OneIn(3) ? kBlanks[choose.Below(kBlanks.size())] : kMarks[choose.Below(kMarks.size())];
+    } while (choose.OneIn(2));
+    return out + std::string(number);
 }
 
 std::string InFullWidth(std::string_view number, Choices& choose) {
@@ -135,7 +153,7 @@ void CheckDecimal(std::string_view number, const Decimal& d, Choices& choose) {
     FUZZ_CHECK(SameNumber(value, expected), "decimal " + Shown(number) + "\n  read " + Shown(value) +
                                                 ", from_chars reads " + Shown(expected));
 
-    switch (choose.Below(d.exponentSaturated ? 6 : 7)) {
+    switch (choose.Below(d.exponentSaturated ? 7 : 8)) {
     case 0: ExpectSame(WithBlanks(number, choose), value, "blanks", number); break;
     case 1: ExpectSame(InFullWidth(number, choose), value, "full-width forms", number); break;
     case 2:
@@ -148,6 +166,7 @@ void CheckDecimal(std::string_view number, const Decimal& d, Choices& choose) {
         break;
     }
     case 4: ExpectSame(Padded(number, d, choose), value, "zeros around the digits", number); break;
+    case 5: ExpectSame(AfterMarks(number, choose), value, "invisible marks before it", number); break;
     default: {
         // Mostly a few places; now and then far enough that the written
         // exponent and the digits' own shift each leave a double's range

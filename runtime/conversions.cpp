@@ -15,7 +15,7 @@ namespace jiajian {
 namespace {
 
 // One character of a text as the number reader sees it.
-enum class Token { Digit, Plus, Minus, Point, Exponent, Blank, Other, End };
+enum class Token { Digit, Plus, Minus, Point, Exponent, Blank, Invisible, Other, End };
 
 struct Scanned {
     Token token;
@@ -52,6 +52,33 @@ Scanned Scan(std::string_view s, std::size_t at) {
         static_cast<unsigned char>(s[at + 2]) == 0x80) {
         return {Token::Blank, 0, 3};
     }
+    // The no-break space U+00A0 is C2 A0.
+    if (c == 0xC2 && at + 1 < s.size() && static_cast<unsigned char>(s[at + 1]) == 0xA0) {
+        return {Token::Blank, 0, 2};
+    }
+    // The arabic letter mark U+061C is D8 9C.
+    if (c == 0xD8 && at + 1 < s.size() && static_cast<unsigned char>(s[at + 1]) == 0x9C) {
+        return {Token::Invisible, 0, 2};
+    }
+    if (c == 0xE2 && at + 2 < s.size()) {
+        const auto second = static_cast<unsigned char>(s[at + 1]);
+        const auto third = static_cast<unsigned char>(s[at + 2]);
+        // U+200B..U+200F (zero-width space, non-joiner, joiner, the two
+        // direction marks) and U+202A..U+202E (embeddings and overrides)
+        // are E2 80 xx; U+2060 (word joiner) and U+2066..U+2069 (isolates)
+        // are E2 81 xx.
+        if (second == 0x80 && ((third >= 0x8B && third <= 0x8F) || (third >= 0xAA && third <= 0xAE))) {
+            return {Token::Invisible, 0, 3};
+        }
+        if (second == 0x81 && (third == 0xA0 || (third >= 0xA6 && third <= 0xA9))) {
+            return {Token::Invisible, 0, 3};
+        }
+    }
+    // The byte-order mark U+FEFF is EF BB BF.
+    if (c == 0xEF && at + 2 < s.size() && static_cast<unsigned char>(s[at + 1]) == 0xBB &&
+        static_cast<unsigned char>(s[at + 2]) == 0xBF) {
+        return {Token::Invisible, 0, 3};
+    }
     return {Token::Other, 0, 1};
 }
 
@@ -85,7 +112,10 @@ double TextToNumber(std::string_view text) {
             t = Scan(text, at);
         }
     };
-    while (t.token == Token::Blank) advance();
+    // Before the number, the format characters a paste can carry are passed
+    // over with the blanks; once the number has begun one stops it, as any
+    // character that cannot continue it does.
+    while (t.token == Token::Blank || t.token == Token::Invisible) advance();
 
     if (t.token == Token::Plus || t.token == Token::Minus) {
         negative = t.token == Token::Minus;

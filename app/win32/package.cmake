@@ -13,14 +13,28 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${license} COPYONLY)
 file(READ ${license} license_text)
 file(CONFIGURE OUTPUT ${license} CONTENT "${license_text}" @ONLY NEWLINE_STYLE CRLF)
 
+# The zip is the same bytes for the same commit: its entries in a fixed
+# order, with fixed modes, dated at the commit (cmake/reproducible.cmake) in
+# UTC, and without Info-ZIP's extra fields (-X: owner ids, extended times).
+# ZIPOPT and ZIP, which Info-ZIP reads as options, are cleared.
+find_program(JIAJIAN_ZIP zip REQUIRED DOC "Info-ZIP, for the portable zip (apt-get install zip)")
 set(stage ${CMAKE_CURRENT_BINARY_DIR}/zip)
+set(jiajian_zip_dated)
+if(NOT JIAJIAN_SOURCE_DATE_EPOCH STREQUAL "")
+    set(jiajian_zip_dated COMMAND touch -d @${JIAJIAN_SOURCE_DATE_EPOCH}
+        ${stage}/jiajian ${stage}/jiajian/LICENSE.txt ${stage}/jiajian/jiajian.exe)
+endif()
 add_custom_command(OUTPUT ${JIAJIAN_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/jiajian
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:jiajian> ${license} ${stage}/jiajian/
+    COMMAND chmod 0755 ${stage}/jiajian ${stage}/jiajian/jiajian.exe
+    COMMAND chmod 0644 ${stage}/jiajian/LICENSE.txt
+    ${jiajian_zip_dated}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${JIAJIAN_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
-        ${CMAKE_COMMAND} -E tar cf ${JIAJIAN_WINDOWS_ZIP} --format=zip jiajian
+        ${CMAKE_COMMAND} -E env --unset=ZIPOPT --unset=ZIP TZ=UTC0
+        ${JIAJIAN_ZIP} -q -X ${JIAJIAN_WINDOWS_ZIP} jiajian/ jiajian/LICENSE.txt jiajian/jiajian.exe
     DEPENDS jiajian ${license}
     COMMENT "Portable zip: jiajian/jiajian.exe and jiajian/LICENSE.txt"
     VERBATIM)
@@ -60,7 +74,7 @@ configure_file(installer.nsi.in ${script} @ONLY)
 
 set(icon ${PROJECT_SOURCE_DIR}/assets/jiajian.ico)
 add_custom_command(OUTPUT ${JIAJIAN_WINDOWS_SETUP}
-    COMMAND ${JIAJIAN_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -NOCD
+    COMMAND ${JIAJIAN_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -NOCD "-XSetDateSave off"
         -DJIAJIAN_EXE=$<TARGET_FILE:jiajian> -DJIAJIAN_LICENSE=${license} -DJIAJIAN_LICENSE_PAGE=${license_page} -DJIAJIAN_ICON=${icon}
         -DJIAJIAN_OUTFILE=${JIAJIAN_WINDOWS_SETUP}
         ${script}

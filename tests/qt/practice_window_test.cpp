@@ -133,6 +133,8 @@ private slots:
     void newProblem();
     void checkAnswer_data();
     void checkAnswer();
+    void pastedAnswer_data();
+    void pastedAnswer();
     void rightAnswerCountsOnce_data();
     void rightAnswerCountsOnce();
     void checkBeforeAnyProblemChangesNothing();
@@ -423,6 +425,35 @@ void PracticeWindowTest::checkAnswer() {
     QCOMPARE(p.feedback->pos(), QPoint(16, 192));
     QVERIFY(p.feedback->width() >= QFontMetrics(p.feedback->font()).horizontalAdvance(p.feedback->text()));
     QVERIFY(p.feedback->geometry().right() < p.sf.width());
+}
+
+void PracticeWindowTest::pastedAnswer_data() {
+    // Text copied from a web page or a document can carry invisible marks and
+    // no-break spaces that look like nothing in the box.
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("right");
+
+    QTest::newRow("sum after a byte-order mark and a direction mark right")
+        << QStringLiteral("\uFEFF\u200E12") << true;
+    QTest::newRow("sum between no-break spaces right") << QStringLiteral("\u00A012\u00A0") << true;
+    QTest::newRow("full-width sum in an isolate right") << QStringLiteral("\u2066１２\u2069") << true;
+    QTest::newRow("zero-width space inside the sum wrong") << QStringLiteral("1\u200B2") << false;
+}
+
+void PracticeWindowTest::pastedAnswer() {
+    QFETCH(QString, pasted);
+    QFETCH(bool, right);
+    Practice p(Problem(7, 5, true));
+    QVERIFY(p.open());
+    p.click(p.newProblem);
+    QTRY_COMPARE(QApplication::focusWidget(), p.answer);
+
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(p.answer, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(p.answer->text(), pasted);  // the box keeps every character
+    p.click(p.check);
+    QCOMPARE(p.feedback->text(), right ? kPraiseText : kEncouragementText);
+    QCOMPARE(p.sf.state.c1, right ? 1 : 0);
 }
 
 void PracticeWindowTest::rightAnswerCountsOnce_data() {

@@ -44,8 +44,63 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"FullWidthPlus", "＋９", 9}, ReadCase{"IdeographicSpace", "\u3000 1\u30002", 12},
                     ReadCase{"MixedWidths", "1２", 12}, ReadCase{"ChineseAfter", "7个", 7},
                     ReadCase{"ChineseBefore", "七", 0}, ReadCase{"CutUtf8", "\xEF\xBC", 0},
-                    ReadCase{"Underflow", "1e-400", 0}, ReadCase{"HugeExponentOfZero", "0e999999999999", 0}),
+                    ReadCase{"Underflow", "1e-400", 0}, ReadCase{"HugeExponentOfZero", "0e999999999999", 0},
+                    // The no-break space is a blank wherever it stands.
+                    ReadCase{"NoBreakSpaceBefore", "\u00A07", 7}, ReadCase{"NoBreakSpaceInside", "1\u00A02", 12},
+                    ReadCase{"NoBreakSpaceAfterSign", "-\u00A05", -5},
+                    ReadCase{"NoBreakSpaceInExponent", "2e\u00A01", 20},
+                    // A pasted answer: a byte-order mark, a direction mark and
+                    // blanks before it.
+                    ReadCase{"InvisiblesAndBlanksBefore", "\uFEFF \u200E\u00A0\u3000\u2066１２\u2069", 12},
+                    // The first byte of a no-break space or of a format
+                    // character with nothing after it.
+                    ReadCase{"CutNoBreakSpace", "\xC2", 0}, ReadCase{"CutByteOrderMark", "\xEF\xBB", 0},
+                    ReadCase{"CutZeroWidthSpace", "\xE2\x80", 0}, ReadCase{"CutArabicLetterMark", "\xD8", 0},
+                    // Visible characters whose UTF-8 lies beside that of the
+                    // characters passed over still stand before the number:
+                    // ¡ U+00A1, ‐ U+2010, ‰ U+2030, ⁰ U+2070, ؛ U+061B.
+                    ReadCase{"InvertedExclamationBefore", "\u00A17", 0}, ReadCase{"HyphenBefore", "\u20107", 0},
+                    ReadCase{"PerMilleBefore", "\u20307", 0}, ReadCase{"SuperscriptZeroBefore", "\u20707", 0},
+                    ReadCase{"ArabicSemicolonBefore", "\u061B7", 0}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// The invisible format characters a paste can carry: passed over before the
+// number, and a stop like any other character once the number has begun (its
+// sign included), so that what is read is never more than what is seen.
+struct InvisibleCase {
+    const char* name;
+    const char* character;  // UTF-8
+};
+
+void PrintTo(const InvisibleCase& c, std::ostream* out) { *out << c.name; }
+
+class InvisibleCharacterTest : public testing::TestWithParam<InvisibleCase> {};
+
+TEST_P(InvisibleCharacterTest, IsPassedOverBeforeTheNumberAndStopsItAfterward) {
+    const std::string c = GetParam().character;
+    EXPECT_EQ(TextToNumber(c + "12"), 12) << "before the digits";
+    EXPECT_EQ(TextToNumber(c + " " + c + "-3.5"), -3.5) << "before the sign, between blanks";
+    EXPECT_EQ(TextToNumber(c), 0) << "alone";
+    EXPECT_EQ(TextToNumber("1" + c + "2"), 1) << "between the digits";
+    EXPECT_EQ(TextToNumber("-" + c + "5"), 0) << "after the sign";
+    EXPECT_EQ(TextToNumber("1e" + c + "2"), 1) << "after the exponent's e";
+    EXPECT_EQ(TextToNumber("12" + c), 12) << "after the number";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paste, InvisibleCharacterTest,
+    testing::Values(InvisibleCase{"ZeroWidthSpace", "\u200B"}, InvisibleCase{"ZeroWidthNonJoiner", "\u200C"},
+                    InvisibleCase{"ZeroWidthJoiner", "\u200D"}, InvisibleCase{"WordJoiner", "\u2060"},
+                    InvisibleCase{"ByteOrderMark", "\uFEFF"}, InvisibleCase{"LeftToRightMark", "\u200E"},
+                    InvisibleCase{"RightToLeftMark", "\u200F"}, InvisibleCase{"ArabicLetterMark", "\u061C"},
+                    InvisibleCase{"LeftToRightEmbedding", "\u202A"},
+                    InvisibleCase{"RightToLeftEmbedding", "\u202B"},
+                    InvisibleCase{"PopDirectionalFormatting", "\u202C"},
+                    InvisibleCase{"LeftToRightOverride", "\u202D"}, InvisibleCase{"RightToLeftOverride", "\u202E"},
+                    InvisibleCase{"LeftToRightIsolate", "\u2066"}, InvisibleCase{"RightToLeftIsolate", "\u2067"},
+                    InvisibleCase{"FirstStrongIsolate", "\u2068"},
+                    InvisibleCase{"PopDirectionalIsolate", "\u2069"}),
+    [](const testing::TestParamInfo<InvisibleCase>& info) { return std::string(info.param.name); });
 
 TEST(TextToNumber, BeyondDoubleRangeIsInfinite) {
     EXPECT_EQ(TextToNumber("1e400"), std::numeric_limits<double>::infinity());
