@@ -13,9 +13,9 @@
 // run did not end it.
 
 #include "forms.h"
+#include "msaa.h"
 
 #include <windows.h>
-#include <oleacc.h>
 
 #include <cstdio>
 #include <functional>
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr DWORD kLiveRegionChanged = 0x8019;
+using msaa::kLiveRegionChanged;
 constexpr DWORD kWaitMs = 5000;
 
 int g_failures = 0;
@@ -59,12 +59,7 @@ void CheckEqual(long seen, long wanted, const std::string& what) {
     Check(seen == wanted, what + ": read " + std::to_string(seen) + ", want " + std::to_string(wanted));
 }
 
-struct Event {
-    DWORD event;
-    HWND hwnd;
-    LONG object;
-    LONG child;
-};
+using msaa::Event;
 std::vector<Event> g_events;
 
 void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
@@ -98,48 +93,8 @@ bool WaitFor(const std::function<bool()>& done) {
     return true;
 }
 
-struct Accessible {
-    bool found = false;
-    std::wstring name;
-    std::wstring description;
-    std::wstring value;
-    long role = 0;
-    long state = 0;
-};
-
-std::wstring Take(BSTR text) {
-    std::wstring out = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-    SysFreeString(text);
-    return out;
-}
-
-Accessible Read(HWND hwnd) {
-    Accessible read;
-    IAccessible* object = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&object))) ||
-        !object) {
-        return read;
-    }
-    read.found = true;
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR text = nullptr;
-    if (object->get_accName(self, &text) == S_OK) read.name = Take(text);
-    text = nullptr;
-    if (object->get_accDescription(self, &text) == S_OK) read.description = Take(text);
-    text = nullptr;
-    if (object->get_accValue(self, &text) == S_OK) read.value = Take(text);
-    VARIANT value;
-    VariantInit(&value);
-    if (object->get_accRole(self, &value) == S_OK && value.vt == VT_I4) read.role = value.lVal;
-    VariantInit(&value);
-    if (object->get_accState(self, &value) == S_OK && value.vt == VT_I4) read.state = value.lVal;
-    object->Release();
-    return read;
-}
+using msaa::Accessible;
+using msaa::Read;
 
 std::wstring TextOf(HWND hwnd) {
     const auto length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
@@ -233,7 +188,7 @@ void Run(DWORD process) {
     Check(about != nullptr, "the about window opens");
     if (!about) return;
     Accessible read = Read(about);
-    Check(read.found, "about can be read");
+    Check(read.found == S_OK, "about can be read");
     CheckEqual(read.name, L"关于", "about's name");
     CheckEqual(read.role, ROLE_SYSTEM_DIALOG, "about's role");
     for (const wchar_t* line : {L"二十以内加减法练习", L"作者："}) {

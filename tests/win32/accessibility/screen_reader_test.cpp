@@ -6,13 +6,13 @@
 // from a process of its own through a whole run.
 
 #include "about_window.h"
+#include "msaa.h"
 #include "practice_window.h"
 #include "program.h"
 #include "results_window.h"
 #include "scripted_random.h"
 
 #include <gtest/gtest.h>
-#include <oleacc.h>
 
 #include <functional>
 #include <memory>
@@ -27,66 +27,17 @@ float DrawOf(int n) { return (static_cast<float>(n) + 0.5f) / 21.0f; }
 constexpr float kPlus = 0.1f;
 constexpr float kMinus = 0.9f;
 
-constexpr DWORD kLiveRegionChanged = 0x8019;
+using msaa::kLiveRegionChanged;
 
 // Wine's proxy knows edit controls but reports buttons and labels as plain
 // client objects; Windows' proxy reports them as push buttons and static text.
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
-struct Accessible {
-    HRESULT found = E_FAIL;
-    std::wstring name;
-    std::wstring description;
-    std::wstring value;
-    long role = 0;
-    long state = 0;
-    RECT location{};
-};
-
-std::wstring Take(BSTR text) {
-    std::wstring out = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-    SysFreeString(text);
-    return out;
-}
-
-// The window's client object as a screen reader reads it.
-Accessible Read(HWND hwnd) {
-    Accessible read;
-    IAccessible* object = nullptr;
-    read.found = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(&object));
-    if (FAILED(read.found) || !object) return read;
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR text = nullptr;
-    if (object->get_accName(self, &text) == S_OK) read.name = Take(text);
-    text = nullptr;
-    if (object->get_accDescription(self, &text) == S_OK) read.description = Take(text);
-    text = nullptr;
-    if (object->get_accValue(self, &text) == S_OK) read.value = Take(text);
-    VARIANT role;
-    VariantInit(&role);
-    if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4) read.role = role.lVal;
-    VARIANT state;
-    VariantInit(&state);
-    if (object->get_accState(self, &state) == S_OK && state.vt == VT_I4) read.state = state.lVal;
-    LONG left = 0, top = 0, width = 0, height = 0;
-    if (object->accLocation(&left, &top, &width, &height, self) == S_OK) {
-        read.location = {left, top, left + width, top + height};
-    }
-    object->Release();
-    return read;
-}
+using msaa::Accessible;
+using msaa::Read;
 
 // The WinEvents of this process, as an out-of-context hook receives them.
-struct Event {
-    DWORD event;
-    HWND hwnd;
-    LONG object;
-    LONG child;
-};
+using msaa::Event;
 std::vector<Event>* g_events = nullptr;
 
 void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
