@@ -22,20 +22,6 @@ namespace {
 using namespace testing;
 using forms::Kind;
 
-struct WindowCase {
-    const char* name;
-    const forms::Form& (*form)();
-    FormWindow& (*open)(Program&);
-};
-
-void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
-
-const WindowCase kWindows[] = {
-    {"about", &forms::About, [](Program& p) -> FormWindow& { return p.OpenAbout(); }},
-    {"SF", &forms::Practice, [](Program& p) -> FormWindow& { return p.OpenPractice(); }},
-    {"cj", &forms::Results, [](Program& p) -> FormWindow& { return p.OpenResults(); }},
-};
-
 class Frame : public ::testing::TestWithParam<WindowCase> {
 protected:
     void SetUp() override {

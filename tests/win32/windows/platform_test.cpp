@@ -60,20 +60,6 @@ void SaveBmp(const Picture& picture, const std::wstring& path) {
     CloseHandle(out);
 }
 
-struct WindowCase {
-    const char* name;
-    const forms::Form& (*form)();
-    FormWindow& (*open)(Program&);
-};
-
-void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
-
-const WindowCase kWindows[] = {
-    {"about", &forms::About, [](Program& p) -> FormWindow& { return p.OpenAbout(); }},
-    {"SF", &forms::Practice, [](Program& p) -> FormWindow& { return p.OpenPractice(); }},
-    {"cj", &forms::Results, [](Program& p) -> FormWindow& { return p.OpenResults(); }},
-};
-
 forms::Font Wanted(const forms::Control& row) {
     return row.font.face == forms::Face::WindowDefault ? forms::kWindowDefaultFont : row.font;
 }

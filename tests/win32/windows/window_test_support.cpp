@@ -1,6 +1,11 @@
 #include "window_test_support.h"
 
+#include "about_window.h"
+#include "practice_window.h"
+#include "results_window.h"
+
 #include <cstdlib>
+#include <ostream>
 
 namespace jiajian::win32::testing {
 
@@ -138,5 +143,13 @@ Picture Capture(Program& program, HWND hwnd) {
     ReleaseDC(hwnd, window);
     return picture;
 }
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+const WindowCase kWindows[3] = {
+    {"about", &forms::About, [](Program& p) -> FormWindow& { return p.OpenAbout(); }},
+    {"SF", &forms::Practice, [](Program& p) -> FormWindow& { return p.OpenPractice(); }},
+    {"cj", &forms::Results, [](Program& p) -> FormWindow& { return p.OpenResults(); }},
+};
 
 }  // namespace jiajian::win32::testing

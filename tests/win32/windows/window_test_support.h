@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,5 +63,15 @@ struct Picture {
 Picture Capture(Program& program, HWND hwnd);
 
 std::uint32_t Packed(forms::Rgb rgb);
+
+// The three windows, for the tests that go over each: the name GoogleTest
+// gives the case, the window's table, and how the run opens it.
+struct WindowCase {
+    const char* name;
+    const forms::Form& (*form)();
+    FormWindow& (*open)(Program&);
+};
+void PrintTo(const WindowCase& c, std::ostream* out);
+extern const WindowCase kWindows[3];
 
 }  // namespace jiajian::win32::testing
