@@ -129,7 +129,9 @@ function(jiajian_add_wine_gtest)
         return()
     endif()
     _jiajian_wine_properties(properties ${ARGN})
-    set_property(TARGET ${arg_TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${JIAJIAN_WINE_RUN})
+    # --gtest: a case whose program Wine failed to start is run once more.
+    set_property(TARGET ${arg_TARGET} PROPERTY CROSSCOMPILING_EMULATOR
+        ${JIAJIAN_WINE_PYTHON} ${jiajian_wine_session} run --gtest --state ${JIAJIAN_WINE_STATE} --)
     # CMake's own function; the one of that name below stands in for it here.
     _gtest_discover_tests(${arg_TARGET}
         DISCOVERY_MODE PRE_TEST

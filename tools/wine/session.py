@@ -306,6 +306,28 @@ def run_with(args, argv):
         stop(args.state)
 
 
+def run_gtest(state, env, argv):
+    """Runs a GoogleTest program in the session. Its main writes a line
+    before any test, so a failure without a word means the program never got
+    there: Wine did not start it (which Wine does not explain with its
+    messages off). That is said, with the status, and the program is run
+    once more; a program that ran and failed is not."""
+    for attempt in (1, 2):
+        # Through a file, as elsewhere: Wine's background processes would hold a pipe.
+        with tempfile.TemporaryFile(dir=state) as out:
+            done = subprocess.run([env["JIAJIAN_WINE"], *argv], env={**os.environ, **env}, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=subprocess.STDOUT, check=False)
+            out.seek(0)
+            written = out.read()
+        sys.stdout.buffer.write(written)
+        sys.stdout.flush()
+        if done.returncode == 0 or written.strip():
+            return done.returncode
+        print(f"wine session: {pathlib.Path(argv[0]).name} ended with status {done.returncode & 0xFFFFFFFF:#x} "
+              f"before writing anything, so it never reached its main (try {attempt} of 2)", file=sys.stderr)
+    return done.returncode
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command", choices=("start", "stop", "with", "run", "exec", "env"))
@@ -314,6 +336,9 @@ def main():
     parser.add_argument("--dpi", type=int, help="the screen's dots per inch (start, with)")
     parser.add_argument("--unmap", action="append", default=[], help="a font name left unmapped (start, with)")
     parser.add_argument("--map", action="append", default=[], help="NAME=FACE[,FACE] (start, with)")
+    parser.add_argument("--gtest", action="store_true",
+                        help="the program is a GoogleTest program: one that ends before writing a word never "
+                             "reached its main, and is run once more (run)")
     own = sys.argv[1:]
     argv = []
     if "--" in own:
@@ -351,6 +376,8 @@ def main():
             return 0
         if not argv:
             parser.error("no command given")
+        if args.command == "run" and args.gtest:
+            return run_gtest(args.state, env, argv)
         if args.command == "run":
             argv = [env["JIAJIAN_WINE"], *argv]
         os.execvpe(argv[0], argv, {**os.environ, **env})
