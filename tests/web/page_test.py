@@ -128,6 +128,15 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.text("SF", "Text3"), "")
         return self.problem()
 
+    def results_after_one_skipped_problem(self):
+        """From 关于 with keys: 继续, 出题, then 退出 opens 成绩."""
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+
     def screenshot(self, name):
         folder = os.path.join(ARGS.scratch, "screenshots")
         os.makedirs(folder, exist_ok=True)
@@ -210,12 +219,7 @@ class WholeRun(PageTest):
         self.new_problem(1)
 
     def test_results_window_activated_again_writes_a_further_report(self):
-        self.keys(Keys.SPACE)
-        self.wait_active("SF")
-        self.keys(Keys.TAB, Keys.SPACE)
-        self.new_problem(1)
-        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
-        self.wait_active("cj")
+        self.results_after_one_skipped_problem()
         self.assertEqual(self.report_lines(), report(1, 0, 1, 0))
         # The practice window through its taskbar button, then 退出 there:
         # the open results window becomes active again.
@@ -249,12 +253,7 @@ class WholeRun(PageTest):
     def test_close_boxes(self):
         # The practice window closed beneath the results window leaves it
         # open with its report; closing that one too ends the run.
-        self.keys(Keys.SPACE)
-        self.wait_active("SF")
-        self.keys(Keys.TAB, Keys.SPACE)
-        self.new_problem(1)
-        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
-        self.wait_active("cj")
+        self.results_after_one_skipped_problem()
         self.d.find_element(By.CSS_SELECTOR, "#taskbar button").click()
         self.wait_active("SF")
         self.d.find_element(By.CSS_SELECTOR, "#SF .close").click()

@@ -347,9 +347,7 @@ def main():
         texts = readback.wait("cj", lambda t: len(t["Report"]) >= 8, "the second report")
         time.sleep(AFTER_GUARD)
         click("cj", "Command2")  # 退出
-        code = program.wait(timeout=30)
-        if code != 0:
-            fail(f"the program exited {code}, want 0")
+        ended_with_zero(program, "退出 in 成绩")
 
     def other_speeds(program):
         # The double clicks again, the slow one on 继续 and the quick one on 退出.
@@ -363,9 +361,7 @@ def main():
         if program.poll() is not None:
             raise shared_desktop.Failure(f"a quick double click on 退出 ended the program (exit {program.returncode})")
         click("cj", "Command2")  # 退出
-        code = program.wait(timeout=30)
-        if code != 0:
-            fail(f"the program exited {code}, want 0")
+        ended_with_zero(program, "退出 in 成绩")
 
     def x_stacking():
         """The top-level X windows, bottom first, as the window manager stacks them."""
@@ -430,9 +426,7 @@ def main():
         photograph("cj", "results-on-top")
         time.sleep(AFTER_GUARD)
         click("cj", "Command2")  # 退出
-        code = program.wait(timeout=30)
-        if code != 0:
-            fail(f"the program exited {code}, want 0")
+        ended_with_zero(program, "退出 in 成绩")
 
     def keyboard_pointer_and_stacking(program):
         first_window_has_the_focus(program)

@@ -371,7 +371,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--setup", required=True, help="jiajian-<version>-setup.exe")
     parser.add_argument("--exe", required=True, help="the jiajian.exe the installer was built with")
-    parser.add_argument("--stubborn", required=True, help="a windowed program that does not close on WM_CLOSE")
+    parser.add_argument("--stubborn", required=True,
+                        help="a windowed program that ends on WM_CLOSE, or stays when started with the argument stay")
     parser.add_argument("--probe", required=True, help="installer_probe.exe, which reads and clicks the wizard")
     parser.add_argument("--title", required=True, help="the name in the Start menu and the programs list")
     parser.add_argument("--version", required=True)
@@ -438,51 +439,38 @@ def main():
         fail(str(error))
 
     # The running program: a window in place of jiajian.exe that ends when
-    # it is closed (WM_CLOSE), as a Windows program does. (jiajian.exe
-    # itself is not used here: closed from outside, it does not yet end.)
-    # Different from the built program, it also shows the replacement.
+    # it is closed (WM_CLOSE), as jiajian.exe does; being different bytes
+    # from the built program, it also shows whether the program was replaced.
     helper = pathlib.Path(args.stubborn).read_bytes()
 
-    scenario("an update while the program runs")
-    mine.program.write_bytes(helper)
-    try:
-        running = run.start(mine.program, "closing window")
+    # An update and an uninstallation while the program runs: each closes it.
+    for title, act, command, what, check in (
+            ("an update while the program runs", run.setup, "setup.exe /S over a running program", "update",
+             lambda: run.check_installed(mine)),
+            ("an uninstallation while the program runs", lambda: run.uninstall(mine),
+             "uninstall.exe /S with the program running", "uninstaller", lambda: run.check_removed(mine, parent_made))):
+        scenario(title)
+        mine.program.write_bytes(helper)
         try:
-            if run.setup() != 0:
-                fail("setup.exe /S over a running program did not exit 0")
+            running = run.start(mine.program, "closing window")
             try:
-                running.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                fail("the running program was not closed by the update")
-        finally:
-            run.end(running)
-        run.check_installed(mine)
-    except (Failure, shared_desktop.Failure) as error:
-        fail(str(error))
-
-    scenario("an uninstallation while the program runs")
-    mine.program.write_bytes(helper)
-    try:
-        running = run.start(mine.program, "closing window")
-        try:
-            if run.uninstall(mine) != 0:
-                fail("uninstall.exe /S with the program running did not exit 0")
-            try:
-                running.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                fail("the running program was not closed by the uninstaller")
-        finally:
-            run.end(running)
-        run.check_removed(mine, parent_made)
-    except (Failure, shared_desktop.Failure) as error:
-        fail(str(error))
+                if act() != 0:
+                    fail(f"{command} did not exit 0")
+                try:
+                    running.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    fail(f"the running program was not closed by the {what}")
+            finally:
+                run.end(running)
+            check()
+        except (Failure, shared_desktop.Failure) as error:
+            fail(str(error))
 
     scenario("a program there that will not close")
     if run.setup("/CurrentUser") != 0 or not run.check_installed(mine):
         fail("setup.exe /S /CurrentUser did not install for the current user")
         return 1
-    stubborn = helper
-    mine.program.write_bytes(stubborn)
+    mine.program.write_bytes(helper)
     before = len(run.log_lines())
     running = run.start(mine.program, "staying window", "stay")
     try:
@@ -494,7 +482,7 @@ def main():
             fail("setup.exe gave up before it had waited for the program to close")
         if running.poll() is not None:
             fail("the program that stays was ended by force")
-        if mine.program.read_bytes() != stubborn:
+        if mine.program.read_bytes() != helper:
             fail("setup.exe replaced the program although it still ran")
         code = run.uninstall(mine)
         if code != EXIT_STILL_RUNNING:
