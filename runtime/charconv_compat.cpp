@@ -1,7 +1,6 @@
 #include "charconv_compat.h"
 
-#include <dragonbox/dragonbox.h>
-#include <fast_float.h>
+#include "number_libraries.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,13 +21,10 @@ struct Decimal {
 };
 
 // The fewest digits that read back as |value| (finite, not zero) and, among
-// those, the ones nearest to it, as Dragonbox finds them. The compact table
-// of powers of ten (about 1 KB instead of 10) is a few multiplications
-// slower.
+// those, the ones nearest to it.
 template <typename T>
 Decimal Shortest(T magnitude) {
-    namespace policy = jkj::dragonbox::policy;
-    const auto shortest = jkj::dragonbox::to_decimal(magnitude, policy::sign::ignore, policy::cache::compact);
+    const libraries::Digits shortest = libraries::ShortestDigits(magnitude);
     Decimal d;
     char reversed[24];
     auto significand = shortest.significand;
@@ -191,7 +187,7 @@ std::from_chars_result FromChars(const char* first, const char* last, double& va
     if (p == last || !(IsDigit(*p) || *p == '.')) return {first, std::errc::invalid_argument};
 
     double read = 0;
-    const auto r = fast_float::from_chars(first, last, read);
+    const auto r = libraries::ReadDecimal(first, last, read);
     if (r.ec != std::errc{}) return {first, r.ec};
     // fast_float rounds a number beyond the range to infinity and one below
     // the least subnormal to zero, where std::from_chars reports it.
