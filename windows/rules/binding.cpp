@@ -1,5 +1,7 @@
 #include "binding.h"
 
+#include "font_substitutes.h"
+
 #include <algorithm>
 
 namespace jiajian::rules {
@@ -42,27 +44,6 @@ std::string_view Trimmed(std::string_view text) {
 bool OnlyHyphens(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == '-'; });
 }
-
-// Debian's faces (fonts-lxgw-wenkai, fonts-arphic-ukai, fonts-arphic-uming,
-// fonts-noto-cjk, fonts-wqy-zenhei).
-constexpr std::array<std::string_view, 2> kLinuxLi{"LXGW WenKai", "AR PL UKai CN"};
-constexpr std::array<std::string_view, 2> kLinuxSong{"AR PL UMing CN", "Noto Serif CJK SC"};
-constexpr std::array<std::string_view, 2> kLinuxHei{"WenQuanYi Zen Hei", "Noto Sans CJK SC"};
-
-// 隶书 (LiSu) is installed with Microsoft Office, not with Windows; 华文隶书
-// (STLiti) is the other clerical face Office brings. 楷体 (KaiTi) comes with
-// every Chinese Windows (from 8 on elsewhere as an optional feature) and is
-// the nearest brush style; 华文楷体 (STKaiti) is Office's Kai. 宋体 (SimSun)
-// is on every Windows from Vista on, whatever its language, and always draws
-// the characters.
-constexpr std::array<std::string_view, 5> kWindowsLi{"隶书", "华文隶书", "楷体", "华文楷体", "宋体"};
-// 宋体 itself; 新宋体 (NSimSun) is its fixed-pitch sibling, installed beside
-// it; 微软雅黑 (Microsoft YaHei) draws the characters where neither is.
-constexpr std::array<std::string_view, 3> kWindowsSong{"宋体", "新宋体", "微软雅黑"};
-// 黑体 (SimHei) comes with Chinese Windows only (an optional feature
-// elsewhere from 8 on); 微软雅黑, the other sans-serif face, is on every
-// Windows from Vista on; then 宋体.
-constexpr std::array<std::string_view, 3> kWindowsHei{"黑体", "微软雅黑", "宋体"};
 
 }  // namespace
 
@@ -142,22 +123,22 @@ std::string SpokenReport(const ScoreReport& report) {
 
 std::span<const std::string_view> LinuxSubstitutes(forms::Face face) {
     switch (face) {
-    case forms::Face::Li: return kLinuxLi;
-    case forms::Face::Hei: return kLinuxHei;
+    case forms::Face::Li: return fonts::k_linux_li;
+    case forms::Face::Hei: return fonts::k_linux_hei;
     case forms::Face::Song:
-    case forms::Face::WindowDefault: return kLinuxSong;
+    case forms::Face::WindowDefault: return fonts::k_linux_song;
     }
-    return kLinuxSong;
+    return fonts::k_linux_song;
 }
 
 std::span<const std::string_view> WindowsCandidates(forms::Face face) {
     switch (face) {
-    case forms::Face::Li: return kWindowsLi;
-    case forms::Face::Hei: return kWindowsHei;
+    case forms::Face::Li: return fonts::k_windows_li;
+    case forms::Face::Hei: return fonts::k_windows_hei;
     case forms::Face::Song:
-    case forms::Face::WindowDefault: return kWindowsSong;
+    case forms::Face::WindowDefault: return fonts::k_windows_song;
     }
-    return kWindowsSong;
+    return fonts::k_windows_song;
 }
 
 }  // namespace jiajian::rules
