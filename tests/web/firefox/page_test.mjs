@@ -226,7 +226,9 @@ async function centre(id) {
 const elementAt = (point) => js((p) => { const e = document.elementFromPoint(p.x, p.y); return e && e.id; }, point);
 
 // Two clicks at one point, pauseMs apart, sent as one sequence of pointer
-// actions so that nothing of the protocol's own delay comes between them.
+// actions so that nothing of the protocol's own delay comes between them
+// (Mouse.click pauses only between press and release; the frame's
+// browsingContext is puppeteer's own BiDi object, fixed by the lock file).
 async function doubleClick(point, pauseMs) {
   const down = { type: 'pointerDown', button: 0 };
   const up = { type: 'pointerUp', button: 0 };
