@@ -11,7 +11,7 @@
 #       Python script's interpreter, say) runs on the host with the session's
 #       environment: WINEPREFIX, WINEDEBUG, DISPLAY, JIAJIAN_WINE (the wine
 #       loader), JIAJIAN_WINESERVER, JIAJIAN_WINE_STATE, JIAJIAN_DESKTOP_STATE
-#       (for tests/e2e/desktop.py's Desktop.attach). DESKTOP: the test
+#       (for tools/desktop.py's Desktop.attach). DESKTOP: the test
 #       drives the keyboard, the pointer or the focus, or takes pictures of
 #       the screen, so it never runs beside another DESKTOP test.
 #

@@ -19,7 +19,7 @@ cmake --preset dev -B "$build"
 cmake --build "$build"
 
 windows_out=$build/screenshots
-desktop_out=$build/tests/e2e/screenshots
+desktop_out=$build/tests/qt/e2e/screenshots
 for name in "${names[@]}"; do
     rm -f "$windows_out/$name.png" "$desktop_out/$name.png"
 done
