@@ -25,7 +25,7 @@ for name in "${names[@]}"; do
 done
 
 ctest --test-dir "$build" --output-on-failure \
-    -R '^(windows\.(AboutWindowTest|PracticeWindowTest|ResultsWindowTest)|e2e\.practice_round_trip)$'
+    -R '^qt\.(AboutWindowTest|PracticeWindowTest|ResultsWindowTest|e2e\.practice_round_trip)$'
 
 mkdir -p docs/screenshots/desktop
 for name in "${names[@]}"; do
