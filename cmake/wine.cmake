@@ -18,7 +18,8 @@
 #   jiajian_add_wine_gtest(TARGET <target> [LABELS <label>...] [TIMEOUT <seconds>] [DESKTOP]
 #                          [GTEST_OPTIONS <gtest_discover_tests option>...])
 #       One CTest test per GoogleTest case, named as gtest_discover_tests names
-#       them (Suite.Case, Instance/Suite.Case/Param). The cases are listed once
+#       them (Suite.Case, Instance/Suite.Case/Param, after any TEST_PREFIX in
+#       GTEST_OPTIONS: the test folders give win32.runtime. and the like). The cases are listed once
 #       when ctest starts and again only after the program was rebuilt, not
 #       at build time; the listing runs in a prefix of its own
 #       (<build>/wine/list-prefix), since the session does not exist yet.
