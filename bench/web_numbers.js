@@ -3,7 +3,7 @@
 // colours written as numbers), and the drill's 出题 and 确定 in WebAssembly.
 // Prints figures; asserts nothing.
 //
-//   node --no-experimental-fetch bench/web_numbers.js build/web/app/web/jiajian.js build/web/app/web/jiajian.wasm
+//   node --no-experimental-fetch bench/web_numbers.js build/web/windows/web/jiajian.js build/web/windows/web/jiajian.wasm
 //        [--starts N] [--problems N]
 //
 // --starts: fresh node processes, each loading the module once and timing
