@@ -2,10 +2,27 @@
 # Installs the Debian packages listed in tools/packages.txt that are missing,
 # as root or through sudo. Packages already installed are skipped, so a second
 # run takes no time.
+#
+#   bash tools/setup.sh                 every face's packages
+#   bash tools/setup.sh web [windows]   [common] and only those faces' packages
+#                                       (desktop, windows, web)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
+list="$here/packages.txt"
+mapfile -t faces < <(sed -n 's/^\[\([a-z]*\)\][[:space:]]*$/\1/p' "$list" | grep -vx common)
+for face in "$@"; do
+    if ! printf '%s\n' "${faces[@]}" | grep -qx -- "$face"; then
+        echo "setup: no face \"$face\"; the faces are: ${faces[*]}" >&2
+        exit 2
+    fi
+done
+chosen=" common ${*:-${faces[*]}} "
+# The lines of the chosen groups, without comments and blanks.
+mapfile -t wanted < <(awk -v chosen="$chosen" '
+    { sub(/#.*/, ""); gsub(/[[:space:]]/, "") }
+    /^\[[a-z]+\]$/ { group = substr($0, 2, length($0) - 2); next }
+    $0 != "" && index(chosen, " " group " ") { print }' "$list" | sort -u)
 
 missing=()
 for package in "${wanted[@]}"; do
