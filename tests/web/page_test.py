@@ -500,8 +500,8 @@ class Layout(PageTest):
                     self.assertEqual(style[4], "rgba(0, 0, 0, 0)", "labels are transparent")
                 if pointer:
                     hot_x, hot_y = xpm_hot_spot(pointer)
-                    self.assertRegex(style[2], rf'^url\("[^"]*{pointer}\.png"\) {hot_x} {hot_y}, auto$'
-                                     if ARGS.site else rf'^url\("data:image/png;base64,[^"]+"\) {hot_x} {hot_y}, auto$')
+                    # Inlined in both shapes: nothing to fetch before the page is ready.
+                    self.assertRegex(style[2], rf'^url\("data:image/png;base64,[^"]+"\) {hot_x} {hot_y}, auto$')
                 else:
                     self.assertNotIn("url(", style[2])
                 self.assertEqual(e.get_attribute("title") or "", TIPS.get((window, name), ""))

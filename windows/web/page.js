@@ -1,6 +1,7 @@
 // The browser face: the program's three windows drawn from the forms the
-// drill module gives (jj_forms), and every problem, judgement and report
-// asked of that module. The page keeps only what a window system keeps:
+// drill module gives (jj_forms, which the build ran and wrote into the page
+// with the images, so the first window is in the page's markup already),
+// and every problem, judgement and report asked of that module. The page keeps only what a window system keeps:
 // which windows are open, which one is active, where the focus is, and the
 // lines written on the results window. Nothing is stored and nothing is
 // fetched besides the page's own files.
@@ -32,9 +33,14 @@
   const FRAME_SIDE = 4;
   const FRAME_TOP = 4 + 18 + 2;
 
+  // What the build wrote into the page: the forms, the images as data: URLs,
+  // which shape the page is, and which window its markup holds.
+  const DATA = JSON.parse(document.getElementById('jiajian-data').textContent);
+
   const page = {
     drill: null,
-    forms: null,
+    forms: DATA.forms,
+    written: document.getElementById(DATA.firstWindow), // the window in the markup, until it is taken
     stack: [], // open windows, the active one last
     ignoredPress: false,
   };
@@ -64,7 +70,6 @@
       return JSON.parse(module.ccall(name, 'string', [], []));
     };
     return {
-      forms: function () { return json('jj_forms'); },
       newRun: module.cwrap('jj_new_run', null, []),
       setText: module.cwrap('jj_set_text', null, ['string', 'string']),
       newProblem: module.cwrap('jj_new_problem', null, []),
@@ -92,8 +97,31 @@
     this.focusables = [];
     this.lastFocus = null;
     this.activatedAt = -Infinity;
-    this.element = this.build();
+    if (page.written && page.written.id === form.name) {
+      this.element = this.takeWritten(page.written);
+      page.written = null;
+    } else {
+      this.element = this.build();
+    }
   }
+
+  // The window as the build wrote it into the page (assemble.py writes what
+  // build() makes), given the same handlers.
+  FormWindow.prototype.takeWritten = function (win) {
+    const caption = win.querySelector('.caption');
+    caption.querySelector('.close').addEventListener('click', () => closeWindow(this));
+    if (this.form.movable) this.dragBy(caption);
+    caption.addEventListener('mousedown', (e) => e.preventDefault());
+    this.client = win.querySelector('.client');
+    for (const row of this.form.controls) {
+      const control = document.getElementById(this.form.name + '-' + row.name);
+      this.controls[row.name] = control;
+      if (row.kind !== 'label') this.focusables.push(control);
+    }
+    this.guardPresses(this.client);
+    win.addEventListener('focusin', (e) => { this.lastFocus = e.target; });
+    return win;
+  };
 
   FormWindow.prototype.build = function () {
     const form = this.form;
@@ -110,7 +138,7 @@
     caption.className = 'caption';
     if (form.icon !== 'none') {
       const icon = document.createElement('img');
-      icon.src = window.jiajianImages.icon;
+      icon.src = DATA.images.icon;
       icon.alt = '';
       caption.appendChild(icon);
     }
@@ -138,7 +166,7 @@
     client.style.height = frame.height + 'px';
     client.style.backgroundColor = rgb(form.background);
     if (form.picture === 'sky') {
-      client.style.backgroundImage = 'url("' + window.jiajianImages.sky + '")';
+      client.style.backgroundImage = 'url("' + DATA.images.sky + '")';
       client.style.backgroundRepeat = 'no-repeat';
       client.style.backgroundPosition = '0 0';
     }
@@ -455,7 +483,6 @@
 
   function start(module) {
     page.drill = bindDrill(module);
-    page.forms = page.drill.forms();
     document.getElementById('loading').remove();
     document.addEventListener('keydown', onKey, true);
     // A press on a window beneath (it shows where a window above was moved
@@ -492,6 +519,7 @@
   };
 
   function cannotStart(why) {
+    if (page.written) page.written.remove();
     const loading = document.getElementById('loading');
     loading.textContent = CANNOT_START[why];
     loading.className = 'notice';
@@ -506,18 +534,19 @@
 
   // The page is ready once the module, the three faces and every image are
   // loaded: the first window is drawn in its own fonts, and nothing more is
-  // fetched afterwards, so the page goes on working without a network.
-  if (window.jiajianShape === 'site' && location.protocol === 'file:') {
+  // fetched afterwards, so the page goes on working without a network. The
+  // folder's head has asked for the module and the fonts already.
+  if (DATA.shape === 'site' && location.protocol === 'file:') {
     cannotStart('fromDisk');
   } else if (typeof WebAssembly !== 'object') {
     cannotStart('noWebAssembly');
   } else {
     const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-    page.images = [window.jiajianImages.icon, window.jiajianImages.sky].concat(window.jiajianImages.pointers)
+    page.images = [DATA.images.icon, DATA.images.sky]
       .map((url) => { const image = new Image(); image.src = url; return image; });
     const images = page.images.map((image) => image.decode());
     Promise.all([loadModule()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
-      cannotStart(window.jiajianShape === 'site' ? 'site' : 'single');
+      cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
   }
