@@ -131,19 +131,18 @@ class FirstVisit(unittest.TestCase):
         self.head = self.html[:self.html.index("</head>")]
 
     def test_the_head_asks_for_the_fonts_and_the_module(self):
+        # The sheet with the three faces, then the module and the page's
+        # scripts, deferred: all asked for while the page is still read.
+        self.assertRegex(self.head, r'<link rel="stylesheet" href="page.css">')
         fonts = re.findall(r'url\("(fonts/[^"]+\.woff2)"\)', self.css)
-        self.assertEqual(len(fonts), 3, "three faces")
-        for font in fonts:
-            with self.subTest(font=font):
-                self.assertRegex(self.head, rf'<link rel="preload" href="{re.escape(font)}" as="font" '
-                                            r'type="font/woff2" crossorigin>')
-        # crossorigin (anonymous) is what the module's own fetch of its wasm matches.
-        self.assertIn('<link rel="preload" href="jiajian.wasm" as="fetch" type="application/wasm" crossorigin>',
-                      self.head)
+        self.assertEqual(sorted(fonts), ["fonts/hei.woff2", "fonts/li.woff2", "fonts/song.woff2"])
         scripts = re.findall(r"<script[^>]*>", self.head)
         self.assertEqual(scripts, [f'<script src="{name}" defer>' for name in ("jiajian.js", "page.js", "offline.js")])
         self.assertEqual(re.findall(r"<script(?![^>]*application/json)[^>]*>", self.html[len(self.head):]), [],
                          "no script besides the head's")
+        # A preload is refused, and logged as an error, where the folder is
+        # opened from a disk; the module fetched its preloaded wasm again.
+        self.assertNotIn('rel="preload"', self.html)
 
     def test_the_first_window_and_the_images_are_in_the_page(self):
         body = self.html[len(self.head):]

@@ -251,14 +251,14 @@ def build_site(args, html, forms):
         css.write(pointers_css(args))
         css.write(fonts_css(lambda file: "fonts/" + file))
         css.write(first_css + HIDDEN_WITHOUT_SCRIPT.format(FIRST_WINDOW))
-    # Asked for from the head, before the page below is read: the sheet, the
-    # three fonts (page.js waits for them, and the first window is drawn in
-    # them), the module and its wasm (the module's own fetch of it finds
-    # this one), the scripts run once the page is read.
+    # Asked for from the head, while the page below is still being read: the
+    # sheet, whose fonts the first window (in the markup) asks for as soon as
+    # the sheet is in, and the scripts, run once the page is read; the module
+    # asks for its wasm at once. No preload links: from a disk (file://) a
+    # browser refuses a preload and says so, where the page only has to say
+    # that it cannot run there; and a preload of the wasm was fetched a
+    # second time by the module's own fetch.
     head = ['<link rel="stylesheet" href="page.css">']
-    head += [f'<link rel="preload" href="fonts/{file}" as="font" type="font/woff2" crossorigin>'
-             for file in FONT_FILES.values()]
-    head.append('<link rel="preload" href="jiajian.wasm" as="fetch" type="application/wasm" crossorigin>')
     head += [f'<script src="{name}" defer></script>' for name in ("jiajian.js", "page.js", "offline.js")]
     page = fill(html, {
         "policy": policy("'self'", "'self'", "'self'", "'self' data:", "'self'",

@@ -374,10 +374,13 @@
 
   function makeAbout() {
     const w = new FormWindow(page.forms.forms.about);
-    w.control('Command1').addEventListener('click', () => {
+    // The page shows 关于 while the module still loads; 继续 goes on once
+    // it is there (at once, but in the first moments of a first visit).
+    w.control('Command1').addEventListener('click', () => page.module.then(() => {
+      if (page.stack.indexOf(w) < 0) return;
       closeWindow(w);
       openWindow(makePractice());
-    });
+    }));
     return w;
   }
 
@@ -469,8 +472,8 @@
   function startRun() {
     document.getElementById('ended').hidden = true;
     page.results = null;
-    page.drill.newRun();
     openWindow(makeAbout());
+    page.module.then(() => page.drill.newRun(), () => {}); // a module that failed has said so
   }
 
   function onKey(e) {
@@ -481,9 +484,10 @@
     }
   }
 
-  function start(module) {
-    page.drill = bindDrill(module);
-    document.getElementById('loading').remove();
+  // Once the fonts are in: 关于 (in the markup already) takes the focus and
+  // the page is ready, while the module may still be loading.
+  function start() {
+    if (page.failed) return;
     document.addEventListener('keydown', onKey, true);
     // A press on a window beneath (it shows where a window above was moved
     // away) activates it. The windows beneath are inert, so the press reaches
@@ -519,7 +523,11 @@
   };
 
   function cannotStart(why) {
+    page.failed = true;
     if (page.written) page.written.remove();
+    while (page.stack.length) page.stack.pop().element.remove();
+    document.getElementById('ended').hidden = true;
+    delete document.documentElement.dataset.ready;
     const loading = document.getElementById('loading');
     loading.textContent = CANNOT_START[why];
     loading.className = 'notice';
@@ -532,22 +540,28 @@
     return new Promise((resolve) => resolve(window.createJiajian()));
   }
 
-  // The page is ready once the module, the three faces and every image are
-  // loaded: the first window is drawn in its own fonts, and nothing more is
-  // fetched afterwards, so the page goes on working without a network. The
-  // folder's head has asked for the module and the fonts already.
+  // The page is ready once the three faces are loaded: the first window,
+  // in the markup from the start, is drawn in its own fonts and has the
+  // focus. The module loads alongside (the first window's 继续 waits for
+  // it); the images are in the page. Nothing more is fetched afterwards, so
+  // the page goes on working without a network.
   if (DATA.shape === 'site' && location.protocol === 'file:') {
     cannotStart('fromDisk');
   } else if (typeof WebAssembly !== 'object') {
     cannotStart('noWebAssembly');
   } else {
-    const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-    page.images = [DATA.images.icon, DATA.images.sky]
-      .map((url) => { const image = new Image(); image.src = url; return image; });
-    const images = page.images.map((image) => image.decode());
-    Promise.all([loadModule()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
+    page.module = loadModule().then((module) => {
+      page.drill = bindDrill(module);
+      document.getElementById('loading').remove();
+    });
+    page.module.catch(function (error) {
       cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
+    // Decoded ahead, so the windows that show them draw them at once.
+    page.images = [DATA.images.icon, DATA.images.sky]
+      .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
+    Promise.all(['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加')))
+      .then(start);
   }
 })();
