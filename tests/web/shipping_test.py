@@ -156,13 +156,13 @@ class FirstVisit(unittest.TestCase):
         wanted = ["index.html"]
         wanted += re.findall(r'<(?:link|script)[^>]* (?:src|href)="(?!data:)([^"]+)"', self.head)
         wanted += re.findall(r'url\("(?!data:)([^"]+)"\)', self.css)
+        wanted.append("jiajian.wasm")  # which the module asks for
         sent = 0
         for path in sorted(set(wanted)):
             with open(os.path.join(ARGS.site, path), "rb") as f:
                 data = f.read()
             # Fonts are compressed already and go as they are; the rest gzip.
             sent += len(data) if path.endswith(".woff2") else len(gzip.compress(data, 9))
-        self.assertIn("jiajian.wasm", wanted)
         self.assertLessEqual(sent, 140 * 1024, f"{sent / 1024:.1f} KB for {sorted(set(wanted))}")
 
 
