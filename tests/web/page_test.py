@@ -10,6 +10,7 @@ them, not read from the page's own data.
 """
 
 import argparse
+import json
 import os
 import re
 import sys
@@ -714,6 +715,64 @@ class Layout(PageTest):
                         "const r = p.getBoundingClientRect(); return [r.x, r.y]; })")
         self.assertEqual(lines[0], [FRAME[0], FRAME[1]], "written from the top-left corner")
         self.assertEqual(len({y for _, y in lines}), 8, "one line below the other")
+
+
+    def test_labels_are_written_from_the_top_as_on_the_desktop(self):
+        # A label's first line stands at the top of its rectangle, as a
+        # classic form draws it: the ink of 电 (about's 电话：) and of 第 (the
+        # practice window's 第 1题) starts where the desktop faces' does.
+        from PIL import Image
+        desktop = label_ink()
+
+        def ink_top(window, name, background):
+            image = Image.open(self.screenshot(f"{'site' if ARGS.site else 'single'}-ink-{window}")).convert("RGB")
+            x, y, width, height = [round(v) for v in self.js(
+                "const r = arguments[0].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]",
+                self.element(window, name))]
+            glyph = round(float(self.js("return getComputedStyle(arguments[0]).fontSize", self.element(window, name))[:-2]))
+            for row in range(height):
+                # The first character's columns; ink is what stands clearly off the window's colour.
+                if any(sum(abs(a - b) for a, b in zip(image.getpixel((x + column, y + row)), background)) > 150
+                       for column in range(glyph)):
+                    return row
+            self.fail(f"no ink in {window}.{name}")
+
+        top = ink_top("about", "Label4", (128, 255, 255))
+        self.assertTrue(self.text("about", "Label4").startswith("电"))
+        self.assertLessEqual(abs(top - desktop["about.Label4"]), 2,
+                             f"电 stands {top} px below the label's top, on the desktop {desktop['about.Label4']}")
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        top = ink_top("SF", "Label8", (128, 255, 255))
+        self.assertLessEqual(abs(top - desktop["SF.Label8"]), 2,
+                             f"第 stands {top} px below the label's top, on the desktop {desktop['SF.Label8']}")
+
+
+def label_ink():
+    """The desktop faces' ink tops (pixels below a label's top at 96 dpi),
+    as tests/support/label_ink.json has them: by "window.control", each a
+    number or a record with one number in it."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "label_ink.json"),
+              encoding="utf-8") as f:
+        data = json.load(f)
+
+    def number(value):
+        if isinstance(value, dict):
+            numbers = [v for k, v in value.items() if isinstance(v, (int, float)) and not isinstance(v, bool)]
+            if len(numbers) != 1:
+                numbers = [v for k, v in value.items() if "top" in k and isinstance(v, (int, float))]
+            assert len(numbers) == 1, value
+            return numbers[0]
+        return value
+
+    found = {}
+    for key in ("SF.Label8", "about.Label4"):
+        window, control = key.split(".")
+        value = data[key] if key in data else data[window][control]
+        found[key] = number(value)
+    return found
 
 
 class Accessibility(PageTest):
