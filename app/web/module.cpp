@@ -1,10 +1,12 @@
 // The drill and the forms for the browser face, as a WebAssembly module with
 // a small C interface. The page keeps no rules of its own: it draws the
-// forms' rows (jj_forms), tells the module what the pupil typed
-// (jj_set_text), calls 出题 and 确定 (jj_new_problem, jj_check_answer), and
-// writes back the texts the drill left in the run's view (jj_view), with
-// what the answer box is described by. The results window's lines and what a
-// screen reader says of them come from BuildReport (jj_report).
+// forms' rows (jj_forms, with the installed faces that stand in for each
+// face), tells the module what the pupil typed (jj_set_text), calls 出题 and
+// 确定 (jj_new_problem, jj_check_answer), and writes back the texts the drill
+// left in the run's view (jj_view), with what the answer box is described by
+// ("description"). The results window's lines come from BuildReport
+// (jj_report), with which of them a screen reader reads ("readOut") and the
+// report as it is spoken ("spoken").
 //
 // The double-click guard: one per window, named by its form ("about", "SF",
 // "cj"), timed in milliseconds on the page's clock (performance.now()), with

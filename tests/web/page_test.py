@@ -837,6 +837,9 @@ class Accessibility(PageTest):
             self.assertEqual(self.live_texts("assertive"), [verdict], "the verdict in a live region")
             said = self.js("return window.spoken.filter(t => t === arguments[0]).length", verdict)
             self.assertEqual(said, 1, "the verdict is given to a live region once, also when it is the same again")
+            box = self.find("textbox", "答案")[0]
+            self.assertEqual(box.get("description", {}).get("value"), verdict + " " + spoken,
+                             "the answer box is described by the verdict, then the problem")
             self.js("arguments[0].focus()", self.element("SF", "Text3"))
             self.js("arguments[0].value = ''", self.element("SF", "Text3"))
 
