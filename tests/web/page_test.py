@@ -306,10 +306,9 @@ class WholeRun(PageTest):
         self.wait_active("cj")
         self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2, "active again, a further report")
 
-    def test_one_click_on_the_close_box_of_a_window_beneath(self):
-        # The practice window moved aside, 成绩 opened over it: the practice
-        # window's close box shows beside 成绩. One click there brings the
-        # window up and closes it, as a window manager's close box does.
+    def results_over_the_practice_window_moved_aside(self):
+        """成绩 opened over the practice window moved aside by (150, 60): the
+        practice window's close box shows beside 成绩, its buttons below."""
         self.keys(Keys.SPACE)
         self.wait_active("SF")
         self.keys(Keys.TAB, Keys.SPACE)
@@ -318,16 +317,41 @@ class WholeRun(PageTest):
         self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
         self.wait_active("cj")
         time.sleep(0.7)
-        x, y = self.js("const r = document.querySelector('#SF .close').getBoundingClientRect();"
-                       "return [r.x + r.width / 2, r.y + r.height / 2]")
+
+    def visible_centre(self, selector):
+        """The centre of a part of the window beneath, which 成绩 does not cover."""
+        x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.x + r.width / 2, r.y + r.height / 2]", selector)
         self.assertEqual(self.js("return document.elementFromPoint(arguments[0], arguments[1]).closest('#cj')", x, y),
-                         None, "the close box shows beside 成绩")
-        browser.mouse_click(self.d, x, y)
+                         None, f"{selector} shows beside 成绩")
+        return x, y
+
+    def test_one_click_on_the_close_box_of_a_window_beneath(self):
+        # One click there brings the window up and closes it, as a window
+        # manager's close box does.
+        self.results_over_the_practice_window_moved_aside()
+        browser.mouse_click(self.d, *self.visible_centre("#SF .close"))
         self.wait(lambda: self.open_windows() == ["cj"], "one click on its close box did not close the window beneath")
         self.wait_active("cj")
         self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2, "成绩, active again, writes a further report")
         time.sleep(0.1)
         self.assertTrue(self.js("return document.getElementById('ended').hidden"), "the run goes on")
+
+    def test_one_click_on_a_control_of_a_window_beneath(self):
+        # The click that brings the window up is the pupil's own: it presses
+        # the button, or puts the focus in the box, beneath the pointer.
+        self.results_over_the_practice_window_moved_aside()
+        browser.mouse_click(self.d, *self.visible_centre("#SF-Command1"))
+        self.wait_active("SF")
+        self.assertEqual(self.text("SF", "Label8"), "第 2题", "出题 was pressed")
+        self.assertEqual(self.focused(), "SF-Text3")
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        time.sleep(0.7)
+        browser.mouse_click(self.d, *self.visible_centre("#SF-Text3"))
+        self.wait_active("SF")
+        self.assertEqual(self.focused(), "SF-Text3")
+        self.assertEqual(self.text("SF", "Label8"), "第 2题")
 
     def report_lines(self):
         return self.js("return [...document.querySelectorAll('#cj-report p')].map(p => p.textContent)")

@@ -31,7 +31,7 @@
     forms: null,
     stack: [], // open windows, the active one last
     ignoredPress: false,
-    pressedCloseBox: null, // the window whose close box a press brought to the front
+    pressedThrough: null, // the part of a window beneath that a press brought to the front
   };
 
   function rgb(c) {
@@ -491,11 +491,12 @@
     document.getElementById('loading').remove();
     document.addEventListener('keydown', onKey, true);
     // A press on a window beneath (it shows where a window above was moved
-    // away) activates it. The windows beneath are inert, so the press reaches
-    // the page itself; the window is found by where the press fell. A press
-    // on its close box closes it with that one click.
+    // away) activates it, and is the pupil's own: on a control or the close
+    // box it acts as it would on the active window. The windows beneath are
+    // inert, so the press reaches the page itself; the window and the part of
+    // it are found by where the press fell.
     document.addEventListener('pointerdown', (e) => {
-      page.pressedCloseBox = null;
+      page.pressedThrough = null;
       if (e.target.closest && e.target.closest('#taskbar, #ended')) return;
       for (let i = page.stack.length - 1; i >= 0; --i) {
         const w = page.stack[i];
@@ -503,18 +504,25 @@
         if (w !== active()) {
           e.preventDefault();
           openWindow(w, true);
-          if (within(e, w.closeBox)) page.pressedCloseBox = w;
+          const part = within(e, w.closeBox) ? w.closeBox : w.focusables.find((c) => within(e, c));
+          if (part === w.closeBox) {
+            page.pressedThrough = { window: w, part: part };
+          } else if (part && page.drill.pressActs(w.form.name, performance.now())) {
+            part.focus();
+            if (part.tagName === 'BUTTON') page.pressedThrough = { window: w, part: part };
+          }
         }
         return;
       }
     });
-    // The click of that press comes to the page, not to the close box: the
+    // The click of that press comes to the page, not to the part pressed: the
     // press began while the window was inert.
     document.addEventListener('click', (e) => {
-      const w = page.pressedCloseBox;
-      page.pressedCloseBox = null;
-      if (!w || (e.target.closest && e.target.closest('.close')) || !within(e, w.closeBox)) return;
-      if (page.drill.closeActs(w.form.name, performance.now(), 'pointer')) closeWindow(w);
+      const through = page.pressedThrough;
+      page.pressedThrough = null;
+      if (!through || through.part.contains(e.target) || !within(e, through.part)) return;
+      if (through.part !== through.window.closeBox) through.part.click();
+      else if (page.drill.closeActs(through.window.form.name, performance.now(), 'pointer')) closeWindow(through.window);
     });
     document.getElementById('again').addEventListener('click', startRun);
     startRun();
