@@ -3,7 +3,7 @@
 
     /usr/bin/python3 bench/latency.py [--presses N] [--platform xcb|offscreen|both]
 
-The X server (tests/e2e/desktop.py), the environment (LANG, no D-Bus session,
+The X server (tools/desktop.py), the environment (LANG, no D-Bus session,
 so no accessibility bus) and the clean-up are those of startup.py.
 """
 

@@ -2,7 +2,7 @@
 """Start-up benchmark: jiajian beside a floor program that shows the same picture.
 
 Starts a private Xvfb (and, with --wm openbox, a window manager) through
-tests/e2e/desktop.py, then starts
+tools/desktop.py, then starts
 the program and bench/startup_floor alternately, --runs times each, and for
 every start measures with bench/startup_probe:
 
@@ -35,7 +35,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
 from desktop import Desktop  # noqa: E402
 
 TARGET_TIME = 1.15
@@ -62,7 +62,7 @@ def parse_args():
 
 
 def start_session(args):
-    """The private X server (tests/e2e/desktop.py), a window manager with --wm
+    """The private X server (tools/desktop.py), a window manager with --wm
     openbox, a D-Bus session with the accessibility bus with --a11y."""
     desktop = Desktop(screen="1024x768x24", window_manager=None if args.wm == "none" else args.wm,
                       dbus=args.a11y, accessibility=args.a11y, xvfb_args=["-br"], path="/usr/local/bin:/usr/bin:/bin",

@@ -14,13 +14,11 @@ endif()
 
 include(GNUInstallDirs)
 
-# A license file at the top of the tree becomes the package's copyright file.
-if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        RENAME copyright
-        COMPONENT jiajian)
-endif()
+# The licence at the top of the tree becomes the package's copyright file.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    RENAME copyright
+    COMPONENT jiajian)
 
 set(CPACK_PACKAGE_NAME jiajian)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -11,14 +11,15 @@
 #       Python script's interpreter, say) runs on the host with the session's
 #       environment: WINEPREFIX, WINEDEBUG, DISPLAY, JIAJIAN_WINE (the wine
 #       loader), JIAJIAN_WINESERVER, JIAJIAN_WINE_STATE, JIAJIAN_DESKTOP_STATE
-#       (for tests/e2e/desktop.py's Desktop.attach). DESKTOP: the test
+#       (for tools/desktop.py's Desktop.attach). DESKTOP: the test
 #       drives the keyboard, the pointer or the focus, or takes pictures of
 #       the screen, so it never runs beside another DESKTOP test.
 #
 #   jiajian_add_wine_gtest(TARGET <target> [LABELS <label>...] [TIMEOUT <seconds>] [DESKTOP]
 #                          [GTEST_OPTIONS <gtest_discover_tests option>...])
 #       One CTest test per GoogleTest case, named as gtest_discover_tests names
-#       them (Suite.Case, Instance/Suite.Case/Param). The cases are listed once
+#       them (Suite.Case, Instance/Suite.Case/Param, after any TEST_PREFIX in
+#       GTEST_OPTIONS: the test folders give win32.runtime. and the like). The cases are listed once
 #       when ctest starts and again only after the program was rebuilt, not
 #       at build time; the listing runs in a prefix of its own
 #       (<build>/wine/list-prefix), since the session does not exist yet.

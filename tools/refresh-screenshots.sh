@@ -19,13 +19,13 @@ cmake --preset dev -B "$build"
 cmake --build "$build"
 
 windows_out=$build/screenshots
-desktop_out=$build/tests/e2e/screenshots
+desktop_out=$build/tests/qt/e2e/screenshots
 for name in "${names[@]}"; do
     rm -f "$windows_out/$name.png" "$desktop_out/$name.png"
 done
 
 ctest --test-dir "$build" --output-on-failure \
-    -R '^(windows\.(AboutWindowTest|PracticeWindowTest|ResultsWindowTest)|e2e\.practice_round_trip)$'
+    -R '^qt\.(AboutWindowTest|PracticeWindowTest|ResultsWindowTest|e2e\.practice_round_trip)$'
 
 mkdir -p docs/screenshots/desktop
 for name in "${names[@]}"; do

@@ -10,6 +10,7 @@ import io
 import sys
 import unittest
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 ASSETS = sys.argv.pop(1)
 sys.path.insert(0, ASSETS)
 

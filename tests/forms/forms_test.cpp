@@ -68,7 +68,7 @@ TEST_P(EveryForm, NamesEveryTextBoxAndGivesEveryFontASize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, EveryForm, ::testing::ValuesIn(kWindows),
+INSTANTIATE_TEST_SUITE_P(Forms, EveryForm, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -2,7 +2,7 @@
 control fields (computed library dependencies, the fonts, section,
 maintainer) and its contents (every file under /usr where desktops look,
 the manual pages and the changelog, the program stripped as Debian strips
-it and linked with full RELRO). packaging.lintian then reads the package
+it and linked with full RELRO). qt.package.lintian then reads the package
 this test leaves in its work folder.
 
 Exits 77 (skipped) when dpkg-deb, dpkg-shlibdeps or file is missing: not a

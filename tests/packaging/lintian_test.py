@@ -1,4 +1,4 @@
-"""Runs lintian, Debian's package checker, on the package packaging.deb built,
+"""Runs lintian, Debian's package checker, on the package qt.package.deb built,
 with the informational and pedantic tags shown. Any error or warning fails,
 and so do the informational tags that name a flaw the build can fix (a
 program without Debian's hardening, or with sections Debian strips); the
@@ -28,7 +28,7 @@ FAILING_INFO_TAGS = {
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--deb-dir", required=True, help="the folder packaging.deb wrote the package to")
+    parser.add_argument("--deb-dir", required=True, help="the folder qt.package.deb wrote the package to")
     parser.add_argument("--unfortified", action="store_true",
                         help="the build leaves out _FORTIFY_SOURCE on purpose (sanitizer or unoptimised builds)")
     args = parser.parse_args()
@@ -40,7 +40,7 @@ def main():
         return SKIP
     debs = sorted(pathlib.Path(args.deb_dir).glob("*.deb"))
     if len(debs) != 1:
-        print(f"FAIL: want one package in {args.deb_dir}, found {[d.name for d in debs]}: did packaging.deb run?")
+        print(f"FAIL: want one package in {args.deb_dir}, found {[d.name for d in debs]}: did qt.package.deb run?")
         return 1
 
     # Lintian warns on stderr that it runs as root (CI does); that is no

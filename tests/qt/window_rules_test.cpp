@@ -407,7 +407,7 @@ void WindowRulesTest::feedbackLabelGrowsAndShrinks() {
     QCOMPARE(sf.Label7->size(), empty);
 }
 
-// Run on screens of 500 x 380 and 320 x 240 by windows.WindowRulesTest.*
+// Run on screens of 500 x 380 and 320 x 240 by qt.WindowRulesTest.*
 // (the offscreen platform's screen configuration): every window is moved
 // just enough to lie on the screen, or as far as it can, so that 继续 and
 // the caption can be reached. Where the frame fits, it stays at 99, 90.

@@ -1,5 +1,6 @@
 #include "window_test_support.h"
 
+#include "forms.h"
 #include "frame.h"
 #include "pointers.h"
 #include "results_window.h"
@@ -17,6 +18,11 @@
 #include <algorithm>
 
 namespace jiajian::testing {
+
+Credits BuiltCredits() {
+    const forms::Credits built = forms::BuiltCredits();
+    return {ToQString(built.author), ToQString(built.maker), ToQString(built.phone), ToQString(built.email)};
+}
 
 void PrepareApplication() {
     InstallFontSubstitutions();

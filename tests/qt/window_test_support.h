@@ -33,6 +33,16 @@ namespace jiajian::testing {
 // and close windows one after another and must go on).
 void PrepareApplication();
 
+// The credit texts the program was built with, as the forms have them
+// (forms::BuiltCredits), without the captions the about window puts before them.
+struct Credits {
+    QString author;
+    QString maker;
+    QString phone;
+    QString email;
+};
+Credits BuiltCredits();
+
 inline const QString kPraiseText = QStringLiteral("您真棒!请继续出题");
 inline const QString kEncouragementText = QStringLiteral("没关系,请再试试!");
 

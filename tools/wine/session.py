@@ -30,9 +30,9 @@ kept, with no display.
 The environment a command gets: WINEPREFIX, WINEDEBUG=-all, WINEARCH,
 WINEDLLOVERRIDES (no Mono or Gecko prompts), DISPLAY, LANG=C.UTF-8,
 JIAJIAN_WINE (the wine loader), JIAJIAN_WINESERVER, JIAJIAN_WINE_STATE and
-JIAJIAN_DESKTOP_STATE (the desktop's state file, for tests/e2e/desktop.py's
+JIAJIAN_DESKTOP_STATE (the desktop's state file, for tools/desktop.py's
 Desktop.attach).
-The display comes from tests/e2e/desktop.py (JIAJIAN_X_DISPLAYS=FIRST-LAST
+The display comes from tools/desktop.py (JIAJIAN_X_DISPLAYS=FIRST-LAST
 limits the display numbers it tries).
 """
 
@@ -172,7 +172,7 @@ def check_fonts(probe, env, log, fonts):
 # through -displayfd, or one of JIAJIAN_X_DISPLAYS; openbox) and ends exactly
 # what it started.
 
-DESKTOP = pathlib.Path(__file__).resolve().parents[2] / "tests" / "e2e" / "desktop.py"
+DESKTOP = pathlib.Path(__file__).resolve().parents[1] / "desktop.py"
 
 
 def start_display(workdir):

@@ -10,11 +10,6 @@
 
 namespace jiajian {
 
-Credits BuiltCredits() {
-    const forms::Credits built = forms::BuiltCredits();
-    return {ToQString(built.author), ToQString(built.maker), ToQString(built.phone), ToQString(built.email)};
-}
-
 about::about(QWidget* parent) : QWidget(parent) {
     InstallAccessibility();
     BuildForm(this, forms::About());

@@ -11,17 +11,6 @@ namespace jiajian {
 
 class SF;
 
-// The credit texts the program was built with: the build settings
-// JIAJIAN_AUTHOR, JIAJIAN_MAKER, JIAJIAN_PHONE and JIAJIAN_EMAIL, without the
-// captions the about window puts before them.
-struct Credits {
-    QString author;
-    QString maker;
-    QString phone;
-    QString email;
-};
-Credits BuiltCredits();
-
 // The about window, the program's first: the drill's heading and the credit
 // lines. It has no taskbar button and cannot be moved. 继续 opens the practice
 // window in its place.

@@ -43,7 +43,7 @@ import sys
 import time
 import zlib
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "e2e"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools"))
 import desktop as shared_desktop  # noqa: E402  (the session's display: windows, pictures, input)
 
 CAPTIONS = {"about": "关于", "SF": "一百以内加减法练习", "cj": "成绩"}

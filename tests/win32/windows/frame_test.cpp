@@ -280,7 +280,7 @@ TEST_P(Frame, aChangeOfDpiScalesTheControlsAndTheirFonts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Frame, ::testing::ValuesIn(kWindows),
+INSTANTIATE_TEST_SUITE_P(Forms, Frame, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 // Where a frame lands on the primary monitor's work area.

@@ -120,7 +120,7 @@ TEST_P(DpiFallback, everyControlAndItsFontAreScaledToTheSystemDpi) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DpiFallback, ::testing::ValuesIn(kWindows),
+INSTANTIATE_TEST_SUITE_P(Forms, DpiFallback, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 TEST(DpiLookup, theNewFunctionsAreFoundWhereTheSystemHasThem) {
@@ -194,7 +194,7 @@ TEST_P(Fonts, everyTextIsDrawnWithGlyphsOfTheFontAndShowsOnTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Fonts, ::testing::ValuesIn(kWindows),
+INSTANTIATE_TEST_SUITE_P(Forms, Fonts, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,7 +4,7 @@ leaves a desktop running and returns, a program started in its environment is
 found by its window's title with the right geometry and can be pictured, and
 `stop` ends exactly what `start` started and removes the state file.
 
-    /usr/bin/python3 tests/e2e/desktop_test.py --binary build/dev/app/jiajian --work DIR
+    /usr/bin/python3 tests/tools/desktop_test.py --binary build/dev/app/jiajian --work DIR
 """
 
 import argparse
@@ -15,8 +15,8 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+sys.path.insert(0, TOOLS)
 
 from desktop import Desktop, _carries, poll  # noqa: E402
 
@@ -25,7 +25,7 @@ CLIENT_AREA = (99, 90, 428, 315)
 
 
 def helper(*args):
-    return subprocess.run([sys.executable, os.path.join(HERE, "desktop.py"), *args], check=False,
+    return subprocess.run([sys.executable, os.path.join(TOOLS, "desktop.py"), *args], check=False,
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
 
 

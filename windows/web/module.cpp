@@ -33,10 +33,10 @@
 // the module. The module holds one run at a time.
 
 #include "binding.h"
-#include "charconv_compat.h"
 #include "conversions.h"
 #include "forms.h"
 #include "guard.h"
+#include "json.h"
 #include "practice.h"
 #include "random.h"
 #include "report.h"
@@ -60,79 +60,6 @@
 
 namespace jiajian::web {
 namespace {
-
-// A JSON text written front to back; commas are placed by the writer.
-class Json {
-public:
-    Json& open(char bracket) {
-        separate();
-        m_out += bracket;
-        m_first = true;
-        return *this;
-    }
-    Json& close(char bracket) {
-        m_out += bracket;
-        m_first = false;
-        return *this;
-    }
-    Json& key(std::string_view name) {
-        separate();
-        quoted(name);
-        m_out += ':';
-        m_first = true;  // the value follows without a comma
-        return *this;
-    }
-    Json& text(std::string_view s) {
-        separate();
-        quoted(s);
-        return *this;
-    }
-    Json& number(double v) {
-        separate();
-        char buffer[32];
-        const auto written = charconv::ToChars(buffer, buffer + sizeof buffer, v);
-        m_out.append(buffer, written.ptr);
-        return *this;
-    }
-    Json& boolean(bool v) {
-        separate();
-        m_out += v ? "true" : "false";
-        return *this;
-    }
-    Json& null() {
-        separate();
-        m_out += "null";
-        return *this;
-    }
-    std::string take() { return std::move(m_out); }
-
-private:
-    void separate() {
-        if (!m_first) m_out += ',';
-        m_first = false;
-    }
-    void quoted(std::string_view s) {
-        m_out += '"';
-        for (const char c : s) {
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                m_out += '\\';
-                m_out += c;
-            } else if (u < 0x20) {
-                static constexpr char kHex[] = "0123456789abcdef";
-                m_out += "\\u00";
-                m_out += kHex[u >> 4];
-                m_out += kHex[u & 0xF];
-            } else {
-                m_out += c;  // UTF-8 passes through
-            }
-        }
-        m_out += '"';
-    }
-
-    std::string m_out;
-    bool m_first = true;
-};
 
 std::string_view FaceId(forms::Face face) {
     switch (face) {

@@ -4,7 +4,7 @@ desktop (Xvfb, openbox, a D-Bus session), the program driven with keys only
 (xdotool), and at each step what Orca said, read from its debug log, checked
 against what the windows show (read through AT-SPI by the test's own client).
 
-    /usr/bin/python3 tests/e2e/orca_e2e.py --binary build/dev/app/jiajian --work build/dev/tests/e2e/orca
+    /usr/bin/python3 tests/qt/e2e/orca_e2e.py --binary build/dev/app/jiajian --work build/dev/tests/qt/e2e/orca
 
 --work names a folder of the test's own for Orca's and speech-dispatcher's
 home, settings and logs; it is emptied first.  JIAJIAN_BINARY, when set,
@@ -22,6 +22,7 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))  # desktop.py
 
 from desktop import Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
 from screen_reader import ScreenReader  # noqa: E402

@@ -1,12 +1,12 @@
 # The browser face's WebAssembly module: the drill, the forms and the window
-# rules behind a small C interface (module.cpp), built twice from the same
-# objects:
+# rules behind a small C interface (module.cpp; json.cpp writes what it
+# returns), built twice from the same objects:
 #   jiajian.js + jiajian.wasm   for a page served over HTTP;
 #   jiajian-single.js           the same with the wasm inlined, for a page
 #                               opened from a file (file:// cannot fetch it).
 # Both are ES5 factories: createJiajian(options) gives a promise of the
 # module, whose ccall/cwrap call the jj_ functions.
-add_library(jiajian_web_module OBJECT module.cpp)
+add_library(jiajian_web_module OBJECT ${CMAKE_CURRENT_LIST_DIR}/module.cpp ${CMAKE_CURRENT_LIST_DIR}/json.cpp)
 target_link_libraries(jiajian_web_module PUBLIC jiajian_rules jiajian_logic jiajian_forms jiajian_runtime)
 
 set(jiajian_web_link_options

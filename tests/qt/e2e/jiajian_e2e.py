@@ -4,9 +4,9 @@ with the keyboard and the mouse (xdotool), read as a screen reader reads it
 (AT-SPI) and as the window manager sees it (window properties, through
 desktop.py).
 
-    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary build/dev/app/jiajian
-    /usr/bin/python3 tests/e2e/jiajian_e2e.py --case close_about_window --binary /usr/bin/jiajian
-    /usr/bin/python3 tests/e2e/jiajian_e2e.py --binary ... --screenshots DIR
+    /usr/bin/python3 tests/qt/e2e/jiajian_e2e.py --binary build/dev/app/jiajian
+    /usr/bin/python3 tests/qt/e2e/jiajian_e2e.py --case close_about_window --binary /usr/bin/jiajian
+    /usr/bin/python3 tests/qt/e2e/jiajian_e2e.py --binary ... --screenshots DIR
 
 JIAJIAN_BINARY, when set, names the program instead of --binary.
 practice_round_trip saves about.png, practice.png and results.png of the real
@@ -29,10 +29,11 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))  # desktop.py
 
 from desktop import VERBOSE, Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
 
-SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
 ABOUT = "关于"
 PRACTICE = "一百以内加减法练习"
