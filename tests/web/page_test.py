@@ -746,7 +746,7 @@ class Layout(PageTest):
         # classic form draws it: the ink of 电 (about's 电话：) and of 第 (the
         # practice window's 第 1题) starts where the desktop faces' does.
         from PIL import Image
-        desktop = label_ink()
+        desktop, tolerance = label_ink()
 
         def ink_top(window, name, background):
             image = Image.open(self.screenshot(f"{'site' if ARGS.site else 'single'}-ink-{window}")).convert("RGB")
@@ -763,40 +763,25 @@ class Layout(PageTest):
 
         top = ink_top("about", "Label4", (128, 255, 255))
         self.assertTrue(self.text("about", "Label4").startswith("电"))
-        self.assertLessEqual(abs(top - desktop["about.Label4"]), 2,
+        self.assertLessEqual(abs(top - desktop["about.Label4"]), tolerance,
                              f"电 stands {top} px below the label's top, on the desktop {desktop['about.Label4']}")
         self.keys(Keys.SPACE)
         self.wait_active("SF")
         self.keys(Keys.TAB, Keys.SPACE)
         self.new_problem(1)
         top = ink_top("SF", "Label8", (128, 255, 255))
-        self.assertLessEqual(abs(top - desktop["SF.Label8"]), 2,
+        self.assertLessEqual(abs(top - desktop["SF.Label8"]), tolerance,
                              f"第 stands {top} px below the label's top, on the desktop {desktop['SF.Label8']}")
 
 
 def label_ink():
-    """The desktop faces' ink tops (pixels below a label's top at 96 dpi),
-    as tests/support/label_ink.json has them: by "window.control", each a
-    number or a record with one number in it."""
+    """The desktop's ink tops (pixels below a label's top at 96 dpi, by
+    "window.control") and how far a face may stand off them, as
+    tests/support/label_ink.json has them."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "label_ink.json"),
               encoding="utf-8") as f:
         data = json.load(f)
-
-    def number(value):
-        if isinstance(value, dict):
-            numbers = [v for k, v in value.items() if isinstance(v, (int, float)) and not isinstance(v, bool)]
-            if len(numbers) != 1:
-                numbers = [v for k, v in value.items() if "top" in k and isinstance(v, (int, float))]
-            assert len(numbers) == 1, value
-            return numbers[0]
-        return value
-
-    found = {}
-    for key in ("SF.Label8", "about.Label4"):
-        window, control = key.split(".")
-        value = data[key] if key in data else data[window][control]
-        found[key] = number(value)
-    return found
+    return data["inkTop"], data["tolerance"]
 
 
 class Accessibility(PageTest):
