@@ -30,6 +30,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".woff2": "font/woff2",
         ".js": "text/javascript",
+        ".webmanifest": "application/manifest+json",
     }
 
     def log_message(self, format, *args):
@@ -51,7 +52,8 @@ def serve(folder):
         thread.join()
 
 
-def start_chromium(scratch):
+def start_chromium(scratch, flags=()):
+    """Chromium with a fresh profile; flags are added to the usual ones."""
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
@@ -70,6 +72,7 @@ def start_chromium(scratch):
         f"--window-size={WINDOW[0]},{WINDOW[1]}",
         f"--user-data-dir={profile}",
         f"--crash-dumps-dir={scratch}",
+        *flags,
     ):
         options.add_argument(flag)
     if os.geteuid() == 0:

@@ -866,6 +866,10 @@ class Accessibility(PageTest):
 
 class Shipping(PageTest):
     def test_a_run_goes_on_without_the_network_once_open(self):
+        if ARGS.site:
+            # The first visit's service worker keeps the folder; that done,
+            # nothing more is asked of the server.
+            self.wait(lambda: self.js("return !!navigator.serviceWorker.controller"), "no service worker took over")
         before = len(self.requests)
         self.d.execute_cdp_cmd("Network.enable", {})
         self.d.execute_cdp_cmd("Network.emulateNetworkConditions",

@@ -187,6 +187,7 @@
     if (row.kind === 'textbox') {
       control = document.createElement('input');
       control.type = 'text';
+      control.inputMode = 'numeric'; // a touch keyboard offers digits; any text is still taken
       control.maxLength = page.forms.textBoxCharacters;
       control.value = row.text;
       control.autocomplete = 'off';
@@ -529,15 +530,46 @@
     document.documentElement.dataset.ready = 'yes';
   }
 
+  // Where the page cannot start it says why and what to do instead, in the
+  // place of 正在加载……, as soon as it knows: at once without WebAssembly or
+  // from a disk, when the module fails to load otherwise.
+  const CANNOT_START = {
+    fromDisk: '从磁盘直接打开 site 文件夹里的网页时，浏览器不让它读取旁边的文件，练习无法运行。' +
+      '请打开单个文件 jiajian.html，或者把 site 文件夹放到网站服务器上。',
+    noWebAssembly: '这个浏览器不能运行练习：它关掉了 WebAssembly（有的浏览器在严格的安全设置下会关掉它）。' +
+      '请换一个浏览器，或者在浏览器的设置里为这个网页放宽这项安全设置。',
+    site: '练习的程序没有加载成功。请刷新网页再试；如果还不行，请换一个新版的浏览器，或者打开单个文件 jiajian.html。',
+    single: '练习的程序没有加载成功。请换一个新版的浏览器打开这个文件。',
+  };
+
+  function cannotStart(why) {
+    const loading = document.getElementById('loading');
+    loading.textContent = CANNOT_START[why];
+    loading.className = 'notice';
+    loading.setAttribute('role', 'alert');
+  }
+
+  // The module's factory throws at once where there is no WebAssembly; as a
+  // promise, that failure reaches the same handler as a failed download.
+  function loadModule() {
+    return new Promise((resolve) => resolve(window.createJiajian()));
+  }
+
   // The page is ready once the module, the three faces and every image are
   // loaded: the first window is drawn in its own fonts, and nothing more is
   // fetched afterwards, so the page goes on working without a network.
-  const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-  page.images = [window.jiajianImages.icon, window.jiajianImages.sky].concat(window.jiajianImages.pointers)
-    .map((url) => { const image = new Image(); image.src = url; return image; });
-  const images = page.images.map((image) => image.decode());
-  Promise.all([window.createJiajian()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
-    document.getElementById('loading').textContent = '无法加载练习。';
-    throw error;
-  });
+  if (window.jiajianShape === 'site' && location.protocol === 'file:') {
+    cannotStart('fromDisk');
+  } else if (typeof WebAssembly !== 'object') {
+    cannotStart('noWebAssembly');
+  } else {
+    const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
+    page.images = [window.jiajianImages.icon, window.jiajianImages.sky].concat(window.jiajianImages.pointers)
+      .map((url) => { const image = new Image(); image.src = url; return image; });
+    const images = page.images.map((image) => image.decode());
+    Promise.all([loadModule()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
+      cannotStart(window.jiajianShape === 'site' ? 'site' : 'single');
+      throw error;
+    });
+  }
 })();
