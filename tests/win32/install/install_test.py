@@ -256,6 +256,12 @@ class Run:
         if copies:
             fail(f"{place.name()}: the uninstaller left {copies} in %TEMP%")
 
+    def clear(self, place):
+        """Uninstalls what a failed case left there, for the next case."""
+        if place.program.exists():
+            self.uninstall(place)
+            poll("the folder to go", lambda: not place.folder.exists(), timeout=5)
+
     def nothing_installed(self, place):
         return not place.program.exists() and registry_key(self.work, place.root) is None
 
@@ -288,6 +294,7 @@ def chosen_folders(run, prefix, user, title):
         if run.setup(*switches, folder=folder) != 0:
             fail(f"{what}: setup.exe /S {' '.join(switches)} /D={folder} did not exit 0")
         if not run.check_installed(place, desktop_link):
+            run.clear(default)
             continue
         for path in (place.folder.parent, *made):
             if not path.is_dir():
@@ -329,6 +336,7 @@ def chosen_folders(run, prefix, user, title):
         fail(f"no log line refusing the quoted /D= in {run.log}: {lines}")
     if not run.nothing_installed(place) or not run.nothing_installed(Layout(prefix, user, title, False)):
         fail("setup.exe with a quoted /D= installed something")
+        run.clear(Layout(prefix, user, title, False))
 
 
 class Wizard:
