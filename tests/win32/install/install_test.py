@@ -15,9 +15,10 @@ prefix, in each way a school deploys it, and uninstalls it again:
     and all), for the current user and for all users, with blanks, Chinese
     and several new folders in the path: the install goes there and nowhere
     else, an update without /D= stays there, one with /D= naming another
-    folder moves it (the old folder and what it made go), and the
-    uninstaller removes it with the folders it made; a quoted /D= is
-    refused with ERROR_BAD_PATHNAME (161) and a log line;
+    folder moves it (the program running in the old folder is closed, the
+    old folder and what it made go), and the uninstaller removes it with
+    the folders it made; a quoted or relative /D=, which NSIS passes over,
+    is refused with ERROR_BAD_PATHNAME (161) and a log line;
   - Windows Vista (as Wine reports it for that installer): refused with
     ERROR_BAD_ENVIRONMENT (10) and a log line, nothing installed; Windows 7 SP1
     accepted.
@@ -284,7 +285,13 @@ CHOSEN_FOLDERS = (
 )
 
 
-def chosen_folders(run, prefix, user, title):
+# What NSIS passes over as /D= (it takes a whole path only, unquoted): each
+# is refused, rather than installed into the default folder.
+UNTAKEN_FOLDERS = ('"C:\\school2\\jj"', "school2\\jj")
+
+
+def chosen_folders(run, prefix, user, title, helper):
+    """helper: a program that ends on WM_CLOSE, run in the folder a move leaves."""
     for what, switches, folder, moved_to in CHOSEN_FOLDERS:
         scenario(f"/D=: {what}")
         all_users, desktop_link = "/AllUsers" in switches, "/DesktopShortcut" in switches
@@ -312,8 +319,20 @@ def chosen_folders(run, prefix, user, title):
         if moved_to is not None:
             old, place = place, Layout(prefix, user, title, all_users, moved_to)
             made = [*made, *[path for path in new_folders(place.folder.parent) if path not in made]]
-            if run.setup(*switches, folder=moved_to) != 0:
-                fail(f"{what}: the update with /D={moved_to} did not exit 0")
+            old.program.write_bytes(helper)
+            try:
+                running = run.start(old.program, "closing window")
+                try:
+                    if run.setup(*switches, folder=moved_to) != 0:
+                        fail(f"{what}: the update with /D={moved_to} did not exit 0")
+                    try:
+                        running.wait(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        fail(f"{what}: the program running in {folder} was not closed by the move")
+                finally:
+                    run.end(running)
+            except (Failure, shared_desktop.Failure) as error:
+                fail(f"{what}: {error}")
             run.check_installed(place, desktop_link)
             # What the install made and no longer holds it goes with the move.
             gone = [path for path in (old.folder, *made) if path not in place.folder.parents]
@@ -325,18 +344,19 @@ def chosen_folders(run, prefix, user, title):
             fail(f"{what}: uninstall.exe /S did not exit 0")
         run.check_removed(place, parent_made=False, made=made)
 
-    scenario("/D= in quotes")
-    place = Layout(prefix, user, title, False, r"C:\school2\jj")
-    before = len(run.log_lines())
-    code = run.setup(folder='"C:\\school2\\jj"')
-    if code != EXIT_BAD_FOLDER:
-        fail(f"setup.exe /S /D=\"C:\\school2\\jj\" exited {code}, want {EXIT_BAD_FOLDER}")
-    lines = run.log_lines()[before:]
-    if not any("/D=" in line and "refused" in line for line in lines):
-        fail(f"no log line refusing the quoted /D= in {run.log}: {lines}")
-    if not run.nothing_installed(place) or not run.nothing_installed(Layout(prefix, user, title, False)):
-        fail("setup.exe with a quoted /D= installed something")
-        run.clear(Layout(prefix, user, title, False))
+    scenario("/D= that NSIS passes over")
+    default = Layout(prefix, user, title, False)
+    for folder in UNTAKEN_FOLDERS:
+        before = len(run.log_lines())
+        code = run.setup(folder=folder)
+        if code != EXIT_BAD_FOLDER:
+            fail(f"setup.exe /S /D={folder} exited {code}, want {EXIT_BAD_FOLDER}")
+        lines = run.log_lines()[before:]
+        if not any(f"/D={folder}" in line and "refused" in line for line in lines):
+            fail(f"no log line refusing /D={folder} in {run.log}: {lines}")
+        if not run.nothing_installed(default) or (prefix / "drive_c" / "school2").exists():
+            fail(f"setup.exe /S /D={folder} installed something")
+            run.clear(default)
 
 
 class Wizard:
@@ -619,7 +639,7 @@ def main():
             fail("uninstall.exe /S of the install for all users did not exit 0")
         run.check_removed(everyone, parent_made=False)
 
-    chosen_folders(run, prefix, users[0], args.title)
+    chosen_folders(run, prefix, users[0], args.title, helper)
 
     scenario("Windows too old, and Windows 7 SP1")
     for version, accepted in (("vista", False), ("win7", True)):
