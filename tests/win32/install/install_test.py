@@ -274,13 +274,15 @@ def scenario(name):
 # Installs into the folder /D= names. Each row: what, the switches before
 # /D=, the folder, and the folder a second update moves the install to (or
 # None). Each row also updates once without /D=, which keeps the folder.
+# The move is asked for without /DesktopShortcut: a desktop link follows
+# the install all the same.
 CHOSEN_FOLDERS = (
     ("for the current user, into a new folder", (), r"C:\school2\jj", None),
     ("for all users, with a desktop link, into a new folder", ("/AllUsers", "/DesktopShortcut"),
      r"C:\school2\jj", None),
     ("for the current user, blanks, Chinese and three new folders, moved elsewhere", (),
      r"C:\学校 机房\数学 练习\加减", r"C:\school2\jj"),
-    ("for all users, blanks and Chinese, moved beside it", ("/AllUsers",),
+    ("for all users, with a desktop link, blanks and Chinese, moved beside it", ("/AllUsers", "/DesktopShortcut"),
      r"C:\机房 软件\加减 甲", r"C:\机房 软件\加减 乙"),
 )
 
@@ -323,7 +325,8 @@ def chosen_folders(run, prefix, user, title, helper):
             try:
                 running = run.start(old.program, "closing window")
                 try:
-                    if run.setup(*switches, folder=moved_to) != 0:
+                    if run.setup(*[switch for switch in switches if switch != "/DesktopShortcut"],
+                                 folder=moved_to) != 0:
                         fail(f"{what}: the update with /D={moved_to} did not exit 0")
                     try:
                         running.wait(timeout=10)
