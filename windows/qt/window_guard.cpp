@@ -19,7 +19,14 @@
 #include <vector>
 
 #if defined(JIAJIAN_HAVE_XCB)
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #endif
 
 namespace jiajian {
@@ -70,11 +77,30 @@ public:
 
     QWidget* window() const { return m_window; }
 
-    // The window system has given the window the input focus: whether a
-    // button is held over the window's frame is asked at once, before the
-    // pupil's quick click is over, and taken as the cause of the activation
+    // The window system has given the window the input focus, with a
+    // button down (as far as the events before it tell) or not: with the
+    // pointer over the window's frame, that is the cause of the activation
     // that follows.
-    void FocusArrived() { m_pressAtFocus = MouseButtonHeldOver(m_window); }
+    // The focus may come more than once before Qt activates the window (the
+    // window manager sets it, then Qt itself in answer to WM_TAKE_FOCUS):
+    // the first with the button down tells.
+    void FocusArrived(bool buttonDown) {
+        if (m_pressAtFocus) return;
+        m_pressAtFocus = buttonDown ? PointerOverFrame(m_window) : MouseButtonHeldOver(m_window);
+    }
+
+    // The window manager gives the window the focus in answer to a pointer
+    // press (WM_TAKE_FOCUS carries the press's time): a press on the window's
+    // frame or close box when the pointer is there.
+    void PressGaveFocus() {
+        if (!m_window->isActiveWindow() && PointerOverFrame(m_window)) m_pressAtFocus = true;
+    }
+
+    // Another of the program's windows, the active one, is going: this one
+    // may become active in its place, which is no press on it.
+    void WindowAboveGoing() {
+        if (m_window->isVisible()) m_guard.Activated(Now(), Activation::Other);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -105,6 +131,13 @@ private:
             break;
         }
         case QEvent::WindowDeactivate: m_pressAtFocus = false; break;
+        case QEvent::Hide:
+            if (m_window->isActiveWindow()) {
+                for (WindowRules* other : AllRules()) {
+                    if (other != this) other->WindowAboveGoing();
+                }
+            }
+            break;
         case QEvent::Close:
             // X11 delivers the close box and Alt+F4 alike, as the window
             // system's request; the program's own closing is not held up.
@@ -218,31 +251,125 @@ private:
 };
 
 #if defined(JIAJIAN_HAVE_XCB)
-// Sees the window system's focus events as they come, ahead of Qt's own
-// handling of them.
+// The X input extension's raw button events, selected on the root window:
+// they come whoever the press is for (the window manager's frame, the close
+// box), in order with the focus events, so whether a button was down when a
+// window got the focus is told by the events themselves, however quick the
+// click. Qt has announced the extension's version 2 on its connection.
+constexpr std::uint16_t kRawButtonPress = 15, kRawButtonRelease = 16;
+constexpr std::uint8_t kSelectEvents = 46;
+constexpr std::uint8_t kGenericEvent = 35;
+
+// The extension's major opcode once its raw button events are selected; 0
+// where that failed.
+std::uint8_t SelectRawButtons(xcb_connection_t* c) {
+    static char name[] = "XInputExtension";
+    const auto query = xcb_query_extension(c, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_query_extension_reply_t* extension = xcb_query_extension_reply(c, query, nullptr);
+    if (!extension) return 0;
+    const std::uint8_t opcode = extension->present ? extension->major_opcode : 0;
+    std::free(extension);
+    if (!opcode) return 0;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return 0;
+    // XISelectEvents: the window, one mask for every device, one word of bits.
+    struct {
+        std::uint8_t major = 0, minor = kSelectEvents;
+        std::uint16_t length = 0;
+        std::uint32_t window;
+        std::uint16_t masks = 1, pad = 0;
+        std::uint16_t device = 0 /* all devices */, maskWords = 1;
+        std::uint32_t bits = (1u << kRawButtonPress) | (1u << kRawButtonRelease);
+    } request;
+    request.window = screen->root;
+    static xcb_extension_t input = {name, 0};
+    const xcb_protocol_request_t protocol = {1, &input, kSelectEvents, 1};
+    std::array<iovec, 3> parts{};
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    const xcb_void_cookie_t cookie = {xcb_send_request(c, XCB_REQUEST_CHECKED, parts.data() + 2, &protocol)};
+    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+        std::free(error);
+        return 0;
+    }
+    return opcode;
+}
+
+// Sees the window system's events as they come, ahead of Qt's own handling
+// of them: the raw button events, the focus arriving and the window
+// manager's WM_TAKE_FOCUS.
 class FocusWatch final : public QAbstractNativeEventFilter {
 public:
+    FocusWatch(std::uint8_t input, xcb_atom_t takeFocus) : m_input(input), m_takeFocus(takeFocus) {}
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_FOCUS_IN) return false;
-        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
-        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || focus->mode == XCB_NOTIFY_MODE_GRAB ||
-            focus->mode == XCB_NOTIFY_MODE_UNGRAB) {
-            return false;
+        switch (event->response_type & 0x7f) {
+        case kGenericEvent: {
+            const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+            if (!m_input || generic->extension != m_input) break;
+            if (generic->event_type == kRawButtonPress) {
+                m_buttonDown = true;
+                // A raw event: type, device, then its time.
+                std::memcpy(&m_pressTime, static_cast<const char*>(message) + 12, sizeof m_pressTime);
+            }
+            if (generic->event_type == kRawButtonRelease) m_buttonDown = false;
+            break;
         }
-        for (WindowRules* rules : AllRules()) {
-            if (rules->window()->internalWinId() == static_cast<WId>(focus->event)) rules->FocusArrived();
+        case XCB_FOCUS_IN: {
+            const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+            if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || focus->mode == XCB_NOTIFY_MODE_GRAB ||
+                focus->mode == XCB_NOTIFY_MODE_UNGRAB) {
+                break;
+            }
+            if (WindowRules* rules = RulesOf(focus->event)) rules->FocusArrived(m_input && m_buttonDown);
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+            if (!m_input || !m_takeFocus || client->format != 32 || client->data.data32[0] != m_takeFocus) break;
+            // Made with the time of the event the window manager answers.
+            if (m_pressTime && client->data.data32[1] == m_pressTime) {
+                if (WindowRules* rules = RulesOf(client->window)) rules->PressGaveFocus();
+            }
+            break;
+        }
+        default: break;
         }
         return false;
     }
+
+private:
+    static WindowRules* RulesOf(xcb_window_t window) {
+        for (WindowRules* rules : AllRules()) {
+            if (rules->window()->internalWinId() == static_cast<WId>(window)) return rules;
+        }
+        return nullptr;
+    }
+
+    std::uint8_t m_input;
+    xcb_atom_t m_takeFocus;
+    bool m_buttonDown = false;
+    std::uint32_t m_pressTime = 0;
 };
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
 #endif
 
 void WatchFocus() {
 #if defined(JIAJIAN_HAVE_XCB)
-    static FocusWatch* watch = [] {
-        auto* made = new FocusWatch;
+    static FocusWatch* watch = []() -> FocusWatch* {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection()) return nullptr;
+        xcb_connection_t* c = x11->connection();
+        auto* made = new FocusWatch(SelectRawButtons(c), Atom(c, "WM_TAKE_FOCUS"));
         qApp->installNativeEventFilter(made);
         return made;
     }();
