@@ -7,11 +7,13 @@
 
 #include "binding.h"
 #include "forms.h"
+#include "guard.h"
 #include "practice_window.h"
 #include "results_window.h"
 #include "scripted_random.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,7 +41,7 @@ private:
 };
 
 constexpr int kInterval = 300;
-constexpr int kPastTheGuard = kInterval + kInterval / 4 + 50;
+constexpr int kPastTheGuard = static_cast<int>(rules::GuardSpan(kInterval)) + 50;
 
 std::unique_ptr<ScriptedRandom> Problems() {
     return std::make_unique<ScriptedRandom>(std::vector<float>{0.3f, 0.2f, 0.1f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f});
@@ -165,7 +167,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(results));
         QTest::qWait(kPastTheGuard);
         QTest::mouseClick(results->windowHandle(), Qt::LeftButton, {}, Centre(results->Command1));  // 继续做题
-        // The second press, on 出题 of the practice window, before it is active again.
+        // The second press, on 出题 of the practice window, before it is
+        // active again; the button is still down over it as it becomes active.
+        QCursor::setPos(sf.Command1->mapToGlobal(sf.Command1->rect().center()));
         QTest::mousePress(sf.windowHandle(), Qt::LeftButton, {}, Centre(sf.Command1));
         QVERIFY(QTest::qWaitForWindowActive(&sf));
         QTest::mouseRelease(sf.windowHandle(), Qt::LeftButton, {}, Centre(sf.Command1));
