@@ -80,10 +80,9 @@ public:
     // The window system has given the window the input focus, with a
     // button down (as far as the events before it tell) or not: with the
     // pointer over the window's frame, that is the cause of the activation
-    // that follows.
-    // The focus may come more than once before Qt activates the window (the
-    // window manager sets it, then Qt itself in answer to WM_TAKE_FOCUS):
-    // the first with the button down tells.
+    // that follows. The focus may come more than once before Qt activates
+    // the window (the window manager sets it, then Qt itself in answer to
+    // WM_TAKE_FOCUS): the first with the button down tells.
     void FocusArrived(bool buttonDown) {
         if (m_pressAtFocus) return;
         m_pressAtFocus = buttonDown ? PointerOverFrame(m_window) : MouseButtonHeldOver(m_window);
