@@ -18,9 +18,9 @@ namespace {
 
 constexpr UINT_PTR kReportSubclass = 1;
 
-// The report box holds the reports as they are read out for screen readers;
-// the window draws the written lines itself, so the box paints nothing and lets the mouse through
-// to what lies beneath.
+// The report box holds the reports as they are read out, for screen
+// readers; the window draws the written lines itself, so the box paints
+// nothing and lets the mouse through to what lies beneath.
 LRESULT CALLBACK ReportProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
     switch (message) {
     case WM_NCHITTEST:

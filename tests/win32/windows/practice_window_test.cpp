@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace jiajian::win32 {
 namespace {
 
@@ -124,19 +126,31 @@ TEST_F(Practice, theSignLabelRepaintsCleanlyWhenItChanges) {
 }
 
 TEST_F(Practice, spaceAndEnterPressOnlyTheFocusedButtonAndAHeldEnterPressesItOnce) {
+    // Five problems' draws: one for each press below.
+    program.reset();
+    program = ScriptedProgram({DrawOf(1), DrawOf(2), 0.1f, DrawOf(3), DrawOf(4), 0.1f, DrawOf(5), DrawOf(6), 0.1f,
+                               DrawOf(7), DrawOf(8), 0.1f, DrawOf(9), DrawOf(1), 0.1f});
+    sf = &program->OpenPractice();
+    Settle(*program);
     SetFocus(sf->Command1);
     PostKeyDown(sf->Command1, VK_SPACE);
     PostKeyUp(sf->Command1, VK_SPACE);
     Settle(*program, 50);
     EXPECT_EQ(Problems(), 1);
 
-    SetFocus(sf->Command1);
-    PostKeyDown(sf->Command1, VK_RETURN);
-    PostKeyDown(sf->Command1, VK_RETURN, true);
-    PostKeyDown(sf->Command1, VK_RETURN, true);
-    PostKeyUp(sf->Command1, VK_RETURN);
-    Settle(*program, 50);
-    EXPECT_EQ(Problems(), 2);
+    // Held, with an odd and an even number of repeats: pressed once each time.
+    long long expected = 1;
+    for (const UINT key : {VK_RETURN, VK_SPACE}) {
+        for (const int repeats : {3, 4}) {
+            SCOPED_TRACE((key == VK_RETURN ? "Enter, " : "Space, ") + std::to_string(repeats) + " repeats");
+            SetFocus(sf->Command1);
+            PostKeyDown(sf->Command1, key);
+            for (int i = 0; i < repeats; ++i) PostKeyDown(sf->Command1, key, true);
+            PostKeyUp(sf->Command1, key);
+            Settle(*program, 50);
+            EXPECT_EQ(Problems(), ++expected);
+        }
+    }
 }
 
 TEST_F(Practice, enterAndEscapeInATextBoxPressNothing) {
