@@ -218,11 +218,12 @@ def expected_ink_tops(path):
     if not path or not pathlib.Path(path).exists():
         return INK_TOP_MEASURED_HERE, "measured from jiajian.exe under Wine"
     data = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+    if data.get("dpi", 96) != 96:
+        raise shared_desktop.Failure(f"{path} is measured at {data['dpi']} dpi, not the session's 96")
+    tops = data.get("inkTop", {})
     found = {}
     for window, label in INK_LABELS:
-        value = data.get(f"{window}.{label}", data.get(window, {}).get(label) if isinstance(data.get(window), dict) else None)
-        if isinstance(value, dict):
-            value = next((v for k, v in value.items() if "top" in k), None)
+        value = tops.get(f"{window}.{label}")
         if not isinstance(value, (int, float)):
             raise shared_desktop.Failure(f"{path} has no ink top for {window}.{label}: {data}")
         found[(window, label)] = value
