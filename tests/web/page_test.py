@@ -732,7 +732,7 @@ class Layout(PageTest):
         self.assertEqual(self.focused(), "about-Command1")
         written = self.describe("about")
         # A second run's 关于 is drawn by the page's script from the forms.
-        self.d.find_element(By.CSS_SELECTOR, "#about .close").click()
+        self.js("arguments[0].click()", self.d.find_element(By.CSS_SELECTOR, "#about .close"))
         self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
         self.keys(Keys.SPACE)
         self.wait_active("about")
