@@ -252,6 +252,9 @@
       this.element.style.top = (at.y - from.y) + 'px';
       keepOnScreen(this.element);
     });
+    // A finger's drag is the window's alone: taken from the browser's
+    // gestures, it leaves no fling behind to swallow the next tap.
+    caption.addEventListener('touchmove', (e) => { if (e.cancelable) e.preventDefault(); }, { passive: false });
     const stop = () => { from = null; };
     caption.addEventListener('pointerup', stop);
     caption.addEventListener('pointercancel', stop);
@@ -479,14 +482,23 @@
 
   // The part of the viewport the desktop shows in, in viewport pixels: the
   // visual viewport (what a touch keyboard leaves of it), above the taskbar
-  // unless that is hidden.
+  // unless that is hidden. Where the browser has zoomed out to show a page
+  // laid out for a wider screen a moment ago (the screen was turned), the
+  // screen's own width counts.
   function visibleArea() {
+    const root = document.documentElement;
     const vv = window.visualViewport;
-    const view = vv ? { x: vv.offsetLeft, y: vv.offsetTop, width: vv.width, height: vv.height }
-      : { x: 0, y: 0, width: document.documentElement.clientWidth, height: innerHeight };
-    if (document.documentElement.classList.contains('keyboard')) return view;
-    const bar = document.getElementById('taskbar').getBoundingClientRect().top;
-    return { x: view.x, y: view.y, width: view.width, height: Math.min(view.y + view.height, bar) - view.y };
+    const bar = document.getElementById('taskbar');
+    let view, barTop;
+    if (vv && vv.scale > 0.999) {
+      view = { x: vv.offsetLeft, y: vv.offsetTop, width: vv.width, height: vv.height };
+      barTop = bar.getBoundingClientRect().top;
+    } else {
+      view = { x: 0, y: 0, width: root.clientWidth, height: vv ? root.clientHeight : innerHeight };
+      barTop = view.height - bar.offsetHeight;
+    }
+    if (root.classList.contains('keyboard')) return view;
+    return { x: view.x, y: view.y, width: view.width, height: Math.min(view.y + view.height, barTop) - view.y };
   }
 
   // Scales are rounded down to a 1024th, so that a box fitted to the width
@@ -499,8 +511,8 @@
     return Array.prototype.slice.call(document.querySelectorAll('#screen > .window'));
   }
 
-  // The window that has the focus, if it has text boxes: the boxes' and
-  // buttons' band across it, in screen pixels.
+  // The window that has the focus, if it has text boxes: the band of its
+  // boxes and buttons across it, measured once the caption bar has its height.
   function keyboardBand() {
     const win = document.querySelector('#screen > .window:not([inert])');
     if (!win || !win.contains(document.activeElement) || !win.querySelector('.client > input')) return null;
@@ -512,10 +524,9 @@
     }
     top = Math.max(0, top - BAND_MARGIN);
     bottom = Math.min(client.offsetHeight, bottom + BAND_MARGIN);
-    // Where the client area is, once the caption bar has its height.
     return {
       width: win.offsetWidth, height: bottom - top,
-      place: () => ({ left: parseFloat(win.style.left), top: screenTop(client) + top }),
+      place: () => ({ left: parseFloat(win.style.left), top: screenTop(client) + top, width: win.offsetWidth, height: bottom - top }),
     };
   }
 
@@ -551,13 +562,12 @@
     if (vv && vv.scale > 1.001) return; // zoomed in with two fingers: left as it is under them
     const touch = matchMedia('(pointer: coarse)').matches;
     root.classList.toggle('touch', touch);
-    root.classList.remove('keyboard');
+    root.classList.add('keyboard'); // for the whole visible height
     const whole = visibleArea();
-    const seen = vv ? vv.height : innerHeight;
     const width = Math.round(whole.width);
-    const tallest = Math.max(fit.tallest.get(width) || 0, innerHeight, seen);
+    const tallest = Math.max(fit.tallest.get(width) || 0, whole.height, vv && vv.scale > 0.999 ? innerHeight : 0);
     fit.tallest.set(width, tallest);
-    const band = touch && seen < KEYBOARD_SHARE * tallest ? keyboardBand() : null;
+    const band = touch && whole.height < KEYBOARD_SHARE * tallest ? keyboardBand() : null;
     root.classList.toggle('keyboard', band !== null);
     const area = visibleArea();
 
@@ -571,7 +581,7 @@
     let place; // the box to fit, once the caption bar has its height
     if (band) {
       s = floorScale(Math.min(area.width / band.width, area.height / band.height));
-      place = () => ({ width: band.width, height: band.height, ...band.place() });
+      place = band.place;
     } else if (!touch && box.left + box.width <= area.x + area.width && box.top >= area.y &&
                box.top + box.height <= area.y + area.height) {
       s = 1; // the desk: as designed
@@ -591,6 +601,7 @@
     }
     fit.scale = s;
     fit.close = fingerClose(s);
+    root.style.setProperty('--jj-close', fit.close + 'px');
     for (const win of windowElements()) settle(win);
     if (place) {
       const p = place();
@@ -606,7 +617,6 @@
     root.style.setProperty('--jj-scale', String(s));
     root.style.setProperty('--jj-x', fit.x + 'px');
     root.style.setProperty('--jj-y', fit.y + 'px');
-    root.style.setProperty('--jj-close', fit.close + 'px');
     root.style.setProperty('--jj-width', (box.left + box.width) + 'px');
     if (!band) {
       for (const win of windowElements()) if (win.dataset.moved) keepOnScreen(win);
@@ -625,7 +635,8 @@
     matchMedia('(pointer: coarse)').addEventListener('change', fitScreen);
     new MutationObserver(fitScreen).observe(document.getElementById('screen'), { childList: true });
     document.addEventListener('focusin', fitScreen);
-    document.addEventListener('focusout', fitScreen);
+    // Focus that moves from one control to another is fitted once, as it arrives.
+    document.addEventListener('focusout', (e) => { if (!e.relatedTarget) fitScreen(); });
   }
 
   // ---- the page ------------------------------------------------------------
