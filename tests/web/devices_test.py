@@ -77,6 +77,7 @@ class DeviceTest(unittest.TestCase):
         """The device: its CSS viewport, its scale, touch or a mouse; screen
         is the whole screen's size where the viewport is less (a keyboard)."""
         width, height = viewport
+        self.device = viewport
         screen = screen or viewport
         self.cdp("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch,
@@ -116,6 +117,18 @@ class DeviceTest(unittest.TestCase):
 
     def wait(self, condition, message):
         browser.wait_until(self.driver, lambda d: condition(), timeout=5, message=message)
+
+    def eventually(self, check, timeout=5):
+        """check() once it passes: the page fits itself again when the
+        browser's resize event arrives, a frame after the viewport changed."""
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                return check()
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise
+                time.sleep(0.02)
 
     def wait_active(self, window):
         self.wait(lambda: self.active_window() == window, f"{window} did not become the active window")
@@ -169,7 +182,11 @@ class DeviceTest(unittest.TestCase):
     # ---- checks --------------------------------------------------------------
 
     def assert_no_sideways_scroll(self):
+        """Laid out for the device's width (a browser widens its layout to a
+        wider page and zooms out), with nothing beyond it."""
         v = self.viewport()
+        self.assertEqual(v["width"], self.device[0], "the page is laid out wider than the screen")
+        self.assertEqual(v["scale"], 1)
         self.assertLessEqual(v["scrollWidth"], v["width"], "the page scrolls sideways")
 
     def assert_inside(self, r, box, what):
@@ -182,7 +199,7 @@ class DeviceTest(unittest.TestCase):
         """The window whole inside the viewport and above the taskbar, its
         buttons and boxes under nothing else."""
         v = self.viewport()
-        screen = {"x": 0, "y": 0, "right": v["width"], "bottom": v["taskbar"]}
+        screen = {"x": 0, "y": 0, "right": self.device[0], "bottom": min(v["taskbar"], self.device[1])}
         self.assert_inside(self.rect(f"#{window}"), screen, f"the window {window}")
         self.assert_no_sideways_scroll()
         for selector in self.js("return [...document.querySelectorAll(arguments[0])].map(e => '#' + e.id)",
@@ -257,9 +274,21 @@ class Fit(DeviceTest):
         for viewport in ((667, 375), (375, 667), (1024, 768)):
             with self.subTest(viewport=viewport):
                 self.emulate(viewport, 2, True)
-                self.wait(lambda: self.viewport()["width"] == viewport[0], "the viewport did not turn")
-                self.assert_window_on_screen("SF")
+                self.eventually(lambda: self.assert_window_on_screen("SF"))
                 self.assert_proportions("SF")
+
+
+    def test_without_javascript_the_notice_fits_a_phone(self):
+        self.emulate((375, 667), 2, True)
+        self.cdp("Emulation.setScriptExecutionDisabled", {"value": True})
+        try:
+            self.driver.get(self.url)
+            notice = self.rect(".notice")
+            self.assertIsNotNone(notice, "no notice")
+            self.assert_inside(notice, {"x": 0, "y": 0, "right": 375, "bottom": 667}, "the notice")
+            self.assert_no_sideways_scroll()
+        finally:
+            self.cdp("Emulation.setScriptExecutionDisabled", {"value": False})
 
 
 class Taps(DeviceTest):
@@ -374,8 +403,7 @@ class Drag(DeviceTest):
                 # Turned, the moved window is still whole on the screen, and it
                 # still works.
                 self.emulate((viewport[1], viewport[0]), scale, True)
-                self.wait(lambda: self.viewport()["width"] == viewport[1], "the viewport did not turn")
-                self.assert_window_on_screen("SF")
+                self.eventually(lambda: self.assert_window_on_screen("SF"))
                 self.tap("SF", "Command1", wait_guard=False)
                 self.wait(lambda: self.text("SF", "Label8") == "第 1题", "出题 did not set a problem")
 
@@ -405,7 +433,7 @@ class Keyboard(DeviceTest):
                         self.assertTrue(self.uncovered(selector), f"{selector} is covered")
                     self.assert_no_sideways_scroll()
 
-                all_in_view()
+                self.eventually(all_in_view)
                 self.assertEqual(self.focused(), "SF-Text3")
                 answer = self.problem()
                 self.type_on_touch_keyboard(str(answer + 1))
@@ -418,8 +446,7 @@ class Keyboard(DeviceTest):
                 all_in_view()
                 # The keyboard closed: the whole window again.
                 self.emulate(viewport, scale, True)
-                self.wait(lambda: self.viewport()["height"] == viewport[1], "the viewport did not grow")
-                self.assert_window_on_screen("SF")
+                self.eventually(lambda: self.assert_window_on_screen("SF"))
                 self.assertTrue(self.uncovered("#taskbar button"), "the taskbar is back")
 
 
