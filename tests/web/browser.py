@@ -92,3 +92,31 @@ def wait_until(driver, condition, timeout=10, message=""):
 def wait_ready(driver):
     wait_until(driver, lambda d: d.execute_script("return document.documentElement.dataset.ready") == "yes",
                message="the page did not get ready")
+
+
+# ---- input as the pupil's hands give it, through the DevTools protocol ----
+
+def mouse_click(driver, x, y, count=1):
+    """One click at (x, y) in CSS pixels of the viewport: the pointer moves
+    there, the left button goes down and comes up; count is the click count
+    the system would give (2 for the second click of a double click)."""
+    for kind, extra in (("mouseMoved", {}), ("mousePressed", {"button": "left", "buttons": 1, "clickCount": count}),
+                        ("mouseReleased", {"button": "left", "buttons": 0, "clickCount": count})):
+        driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, **extra})
+
+
+KEYS = {
+    "Enter": {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"},
+    "Space": {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "},
+    "Escape": {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27},
+}
+
+
+def hold_key(driver, name, repeats):
+    """The key pressed, held down for repeats of the keyboard's auto-repeat,
+    and let go."""
+    key = KEYS[name]
+    for k in range(repeats + 1):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "autoRepeat": k > 0, **key})
+    up = {name: value for name, value in key.items() if name != "text"}
+    driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", **up})
