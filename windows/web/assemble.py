@@ -230,9 +230,12 @@ def pointers_css(args):
     return css
 
 
-# Before a script may draw a window, where scripting is on; without it the
-# notice shows alone.
-HIDDEN_WITHOUT_SCRIPT = "@media (scripting: none) {{ #{0} {{ display: none; }} }}\n"
+# The written window shows only where scripting is on (without it the notice
+# shows alone), and on a touch screen only once page.js has fitted the screen
+# to it (html.fitted): at its designed size it would stand out of a phone's
+# screen, and the browser would zoom the whole page out for it.
+HIDDEN_WITHOUT_SCRIPT = ("@media (scripting: none) {{ #{0} {{ display: none; }} }}\n"
+                         "@media (pointer: coarse) {{ html:not(.fitted) #{0} {{ display: none; }} }}\n")
 
 
 def build_site(args, html, forms):

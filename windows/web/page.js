@@ -795,6 +795,12 @@
   // and nothing more is fetched afterwards (the images are in the page), so
   // the page goes on working without a network. The head asked for the
   // module and the sheet with the fonts while the page was being read.
+  if (page.written) {
+    // At the frame position in its own style, as build() places a window,
+    // before the screen is fitted around it.
+    page.written.style.left = (page.forms.frame.px.x - FRAME_SIDE) + 'px';
+    page.written.style.top = (page.forms.frame.px.y - FRAME_TOP) + 'px';
+  }
   fitScreenAlways();
   if (DATA.shape === 'site' && location.protocol === 'file:') {
     cannotStart('fromDisk');
