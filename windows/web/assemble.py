@@ -10,11 +10,11 @@
                  licences and a note in Chinese on how to open them, its
                  entries dated at the commit.
 
-Both shapes are ready about as soon as a static page with the same fonts:
-the first window (关于) is written into the page as markup from the forms,
-the forms themselves (jj_forms, as the build ran it: page_data.js) and the
-images are in the page, and the folder's head asks for the fonts and the
-module at once, while the page is still being read.
+So that a first visit is ready soon after its fonts are in, the first
+window (关于) is written into the page as markup from the forms, the forms
+themselves (jj_forms, as the build ran it: page_data.js) and the images are
+in the page, and the folder's head asks for the sheet (with the fonts) and
+the module's scripts while the page is still being read.
 
 Each shape carries a content security policy that lets only its own scripts
 run (the folder's files, or the single file's inline scripts by their

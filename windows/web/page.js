@@ -1,9 +1,10 @@
 // The browser face: the program's three windows drawn from the forms the
 // drill module gives (jj_forms, which the build ran and wrote into the page
 // with the images, so the first window is in the page's markup already),
-// and every problem, judgement and report asked of that module. The page keeps only what a window system keeps:
-// which windows are open, which one is active, where the focus is, and the
-// lines written on the results window. Nothing is stored and nothing is
+// and every problem, judgement and report asked of that module. The page
+// keeps only what a window system keeps: which windows are open, which one
+// is active, where the focus is, and the lines written on the results
+// window. Nothing is stored and nothing is
 // fetched besides the page's own files.
 //
 // Window rules, as on the desktop: a window opens at the frame position on
