@@ -104,22 +104,21 @@ def page_data(forms, images, shape):
     return f'<script type="application/json" id="jiajian-data">{text}</script>'
 
 
-def families(forms, page_js):
-    """The font-family list page.js draws each face with (its familyOf: the
-    page's own font, the module's substitutes, then the kind of face page.js
-    names), so the window written here is drawn as page.js draws it."""
+def families(page_js):
+    """The font-family each face is drawn with until page.js takes the window
+    over: the page's own font, then the kind of face page.js names (its
+    GENERIC). page.js then gives the window its whole lists, the module's
+    substitutes among them, as it gives every window it builds; until the
+    page's own fonts are in, a browser would look up each of those on the
+    system to lay the window out, and that costs more than the rest of the
+    page's start."""
     generic = re.search(r"const GENERIC = \{([^}]*)\};", page_js)
     if not generic:
         raise SystemExit("page.js: no GENERIC")
     kinds = dict(re.findall(r"(\w+): '([^']*)'", generic.group(1)))
     if set(kinds) != set(FAMILY):
         raise SystemExit(f"page.js: GENERIC has {sorted(kinds)}")
-    found = {}
-    for face in FAMILY:
-        substitutes = forms["substitutes"][face]
-        names = [FAMILY[face]] + substitutes["windows"] + substitutes["linux"]
-        found[face] = ", ".join('"' + re.sub(r'(["\\])', r"\\\1", name) + '"' for name in names) + ", " + kinds[face]
-    return found
+    return {face: f'"{FAMILY[face]}", {kinds[face]}' for face in FAMILY}
 
 
 # What page.js's FormWindow builds, written here for the first window so it
@@ -150,8 +149,6 @@ def window_markup(forms, name, faces, images):
         return [("font-family", faces[face]), ("font-size", f"{px}px"), ("font-weight", "400"),
                 ("font-style", "normal"), ("text-decoration", "underline" if f.get("underline") else "none")]
 
-    # The faces' lists, as page.js sets them on the page once it runs (page.css).
-    rules.append(":root { " + " ".join(f"--face-{face}: {family};" for face, family in faces.items()) + " }")
     rules.append(f"#{name} {{ left: {frame['x'] - FRAME_SIDE}px; top: {frame['y'] - FRAME_TOP}px; }}")
     caption = []
     if form["icon"] != "none":
@@ -256,7 +253,7 @@ def build_site(args, html, forms):
         shutil.copyfile(os.path.join(args.source, name), os.path.join(site, name))
     images = image_urls(args)
     page_js = read(os.path.join(args.source, "page.js"))
-    first, first_css = window_markup(forms, FIRST_WINDOW, families(forms, page_js), images)
+    first, first_css = window_markup(forms, FIRST_WINDOW, families(page_js), images)
     with open(os.path.join(site, "page.css"), "w", encoding="utf-8") as css:
         css.write(read(os.path.join(args.source, "page.css")))
         css.write(pointers_css(args))
@@ -297,7 +294,7 @@ def fill(html, parts):
 def build_single(args, html, forms):
     images = image_urls(args)
     page_js = read(os.path.join(args.source, "page.js"))
-    first, first_css = window_markup(forms, FIRST_WINDOW, families(forms, page_js), images)
+    first, first_css = window_markup(forms, FIRST_WINDOW, families(page_js), images)
     # data: URLs need no loading ahead.
     style = (
         read(os.path.join(args.source, "page.css"))

@@ -137,6 +137,7 @@
     this.client = win.querySelector('.client');
     for (const row of this.form.controls) {
       const control = document.getElementById(this.form.name + '-' + row.name);
+      applyFont(control, row.font); // the whole lists: written with the page's own fonts alone
       this.controls[row.name] = control;
       if (row.kind !== 'label') this.focusables.push(control);
     }
@@ -802,17 +803,21 @@
     page.written.style.left = (page.forms.frame.px.x - FRAME_SIDE) + 'px';
     page.written.style.top = (page.forms.frame.px.y - FRAME_TOP) + 'px';
   }
-  fitScreenAlways();
   if (DATA.shape === 'site' && location.protocol === 'file:') {
+    fitScreenAlways();
     cannotStart('fromDisk');
   } else if (typeof WebAssembly !== 'object') {
+    fitScreenAlways();
     cannotStart('noWebAssembly');
   } else {
+    // The module first: it loads and compiles while the screen is fitted.
+    const module = loadModule();
+    fitScreenAlways();
     const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
     // In the page already; decoded ahead so the windows that show them draw them at once.
     page.images = [DATA.images.icon, DATA.images.sky]
       .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
-    Promise.all([loadModule()].concat(faces)).then((loaded) => start(loaded[0]), function (error) {
+    Promise.all([module].concat(faces)).then((loaded) => start(loaded[0]), function (error) {
       cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
