@@ -110,8 +110,7 @@ def families(page_js):
     GENERIC). page.js then gives the window its whole lists, the module's
     substitutes among them, as it gives every window it builds; until the
     page's own fonts are in, a browser would look up each of those on the
-    system to lay the window out, and that costs more than the rest of the
-    page's start."""
+    system to lay the window out."""
     generic = re.search(r"const GENERIC = \{([^}]*)\};", page_js)
     if not generic:
         raise SystemExit("page.js: no GENERIC")
