@@ -12,6 +12,15 @@
 // becomes active its controls take no mouse press (the second press of a
 // double click on the window before), while keys and assistive technology act
 // at once.
+//
+// For a screen reader each window is a dialog named by its caption. The
+// accessibility tree reaches it in updates some time apart, and a screen
+// reader reads what changed between them: a window that closes, or that
+// goes beneath another, leaves that tree in the update after the one in which
+// the focus moved on, so the reader still knows where the focus came from and
+// names the window it went into. The first window takes the focus itself
+// first, as a window that opens becomes active, and its first control in the
+// next update.
 'use strict';
 
 (function () {
@@ -36,6 +45,7 @@
     drill: null,
     forms: null,
     stack: [], // open windows, the active one last
+    closing: [], // elements out of sight that leave once the focus has moved on
     ignoredPress: false,
   };
 
@@ -103,6 +113,7 @@
     win.id = form.name;
     win.setAttribute('role', 'dialog');
     win.setAttribute('aria-labelledby', form.name + '-caption');
+    win.tabIndex = -1; // the window itself takes the focus as it opens (see the top)
     win.style.left = (frame.x - FRAME_SIDE) + 'px';
     win.style.top = (frame.y - FRAME_TOP) + 'px';
 
@@ -279,26 +290,50 @@
     return page.stack.length ? page.stack[page.stack.length - 1] : null;
   }
 
-  function openWindow(w) {
+  // A closed window (or the end of the run) is out of sight at once, and out
+  // of the page once the focus has moved on (see the top); so are the ones
+  // beneath the active window inert only then.
+  function putAway(element) {
+    element.classList.add('closing');
+    page.closing.push(element);
+  }
+
+  function afterFocusMoved() {
+    setTimeout(() => {
+      for (const element of page.closing.splice(0)) {
+        element.classList.remove('closing');
+        if (element.id === 'ended') element.hidden = true;
+        else element.remove();
+      }
+      const top = active();
+      for (const other of page.stack) other.element.inert = other !== top;
+    }, 0);
+  }
+
+  function openWindow(w, first) {
     const at = page.stack.indexOf(w);
     if (at >= 0) page.stack.splice(at, 1);
     else document.getElementById('screen').appendChild(w.element);
     page.stack.push(w);
-    activate(w, at < 0);
+    activate(w, at >= 0 ? false : first ? 'first' : true);
   }
 
   function activate(w, opening) {
     const screen = document.getElementById('screen');
-    for (const other of page.stack) {
-      if (other !== w) other.element.inert = true;
-    }
-    screen.appendChild(w.element); // on top of the others
+    if (w.element.parentNode !== screen || w.element.nextElementSibling) screen.appendChild(w.element); // on top of the others
     w.element.inert = false;
     w.activatedAt = performance.now();
-    if (opening || !w.lastFocus || !w.element.contains(w.lastFocus)) w.focusFirst();
-    else w.lastFocus.focus();
+    if (opening === 'first') {
+      w.element.focus();
+      setTimeout(() => { if (document.activeElement === w.element) w.focusFirst(); }, 0);
+    } else if (opening || !w.lastFocus || !w.element.contains(w.lastFocus) || w.lastFocus === w.element) {
+      w.focusFirst();
+    } else {
+      w.lastFocus.focus();
+    }
     if (w.onActivate) w.onActivate();
     drawTaskbar();
+    afterFocusMoved();
   }
 
   function closeWindow(w) {
@@ -306,9 +341,10 @@
     if (at < 0) return;
     const wasActive = w === active();
     page.stack.splice(at, 1);
-    w.element.remove();
+    putAway(w.element);
     if (w.onClose) w.onClose();
     if (wasActive && active()) activate(active(), false);
+    else if (page.stack.length) afterFocusMoved();
     drawTaskbar();
     // Once the event that closed the window is over: a handler that closes
     // its window and opens another does not end the run.
@@ -316,14 +352,12 @@
   }
 
   function endRun() {
-    while (page.stack.length) {
-      const w = page.stack.pop();
-      w.element.remove();
-    }
+    for (const w of page.stack.splice(0)) putAway(w.element);
     drawTaskbar();
     const ended = document.getElementById('ended');
     ended.hidden = false;
     document.getElementById('again').focus();
+    afterFocusMoved();
   }
 
   function drawTaskbar() {
@@ -345,6 +379,8 @@
 
   function makeAbout() {
     const w = new FormWindow(page.forms.forms.about);
+    // Named by its caption, the about window is read with its heading.
+    w.element.setAttribute('aria-describedby', w.control('Label6').id);
     w.control('Command1').addEventListener('click', () => {
       closeWindow(w);
       openWindow(makePractice());
@@ -382,8 +418,13 @@
       tellTexts();
       page.drill.newProblem();
       const view = show(page.drill.view());
-      problem.textContent = [view.Label8, view.Text1, view.Label1, view.Text2, w.control('Label2').textContent].join(' ');
+      // Written in the update after the focus arrived: a screen reader then
+      // says the box and the new problem once, not the box with its new
+      // description and that description again as it changes.
+      const said = [view.Label8, view.Text1, view.Label1, view.Text2, w.control('Label2').textContent].join(' ');
+      problem.textContent = '';
       if (view.focusAnswer) answer.focus();
+      setTimeout(() => { problem.textContent = said; }, 0);
     });
     w.control('Command2').addEventListener('click', () => {
       tellTexts();
@@ -437,11 +478,12 @@
 
   // ---- the page ------------------------------------------------------------
 
-  function startRun() {
-    document.getElementById('ended').hidden = true;
+  function startRun(first) {
+    const ended = document.getElementById('ended');
+    if (!ended.hidden) putAway(ended);
     page.results = null;
     page.drill.newRun();
-    openWindow(makeAbout());
+    openWindow(makeAbout(), first);
   }
 
   function onKey(e) {
@@ -473,9 +515,10 @@
         return;
       }
     });
-    document.getElementById('again').addEventListener('click', startRun);
-    startRun();
-    document.documentElement.dataset.ready = 'yes';
+    document.getElementById('again').addEventListener('click', () => startRun(false));
+    startRun(true);
+    // Once the first window's first control has the focus.
+    setTimeout(() => { document.documentElement.dataset.ready = 'yes'; }, 0);
   }
 
   // The page is ready once the module, the three faces and every image are
