@@ -290,6 +290,12 @@
     return page.stack.length ? page.stack[page.stack.length - 1] : null;
   }
 
+  // Runs once the page has been drawn again, and with it the accessibility
+  // tree updated (see the top).
+  function afterNextUpdate(action) {
+    requestAnimationFrame(() => setTimeout(action, 0));
+  }
+
   // A closed window (or the end of the run) is out of sight at once, and out
   // of the page once the focus has moved on (see the top); so are the ones
   // beneath the active window inert only then.
@@ -325,7 +331,10 @@
     w.activatedAt = performance.now();
     if (opening === 'first') {
       w.element.focus();
-      setTimeout(() => { if (document.activeElement === w.element) w.focusFirst(); }, 0);
+      afterNextUpdate(() => {
+        if (document.activeElement === w.element) w.focusFirst();
+        document.documentElement.dataset.ready = 'yes';
+      });
     } else if (opening || !w.lastFocus || !w.element.contains(w.lastFocus) || w.lastFocus === w.element) {
       w.focusFirst();
     } else {
@@ -424,7 +433,7 @@
       const said = [view.Label8, view.Text1, view.Label1, view.Text2, w.control('Label2').textContent].join(' ');
       problem.textContent = '';
       if (view.focusAnswer) answer.focus();
-      setTimeout(() => { problem.textContent = said; }, 0);
+      afterNextUpdate(() => { problem.textContent = said; });
     });
     w.control('Command2').addEventListener('click', () => {
       tellTexts();
@@ -516,9 +525,7 @@
       }
     });
     document.getElementById('again').addEventListener('click', () => startRun(false));
-    startRun(true);
-    // Once the first window's first control has the focus.
-    setTimeout(() => { document.documentElement.dataset.ready = 'yes'; }, 0);
+    startRun(true); // ready once the first window's first control has the focus
   }
 
   // The page is ready once the module, the three faces and every image are
