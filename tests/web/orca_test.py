@@ -207,6 +207,10 @@ def whole_run(run, url):
 
     def set_problem(number, keys):
         said = run.act(f"出题 for problem {number}", keys, lambda s: any(PROBLEM.fullmatch(u) for u in s))
+        if len(said) > 2 and said[0] == "答案 entry" and PROBLEM.fullmatch(said[1]) and set(said[2:]) == {said[1]}:
+            # The problem said again: a fault, but the run can go on to the next steps.
+            run.failures.append(f"after 出题 for problem {number} Orca said {said}, the problem more than once")
+            said = said[:2]
         if len(said) != 2 or said[0] != "答案 entry" or not PROBLEM.fullmatch(said[1]):
             raise Failure(f"after 出题 Orca said {said}, not the answer box and the problem once")
         spoken = PROBLEM.fullmatch(said[1]).groups()
