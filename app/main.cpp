@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,8 +75,36 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&) 
     if (type == QtFatalMsg) NoWindow(g_whyNoWindow);
 }
 
-bool HasSimplifiedChineseFont() {
-    return !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty();
+// What the font check saw, for QT_LOGGING_RULES=jiajian.fonts.debug=true;
+// quiet unless asked for.
+Q_LOGGING_CATEGORY(lcFonts, "jiajian.fonts", QtInfoMsg)
+
+// Says in one line which packages to install when no font the Qt platform
+// sees covers Simplified Chinese, so that the texts would show as boxes. It
+// asks the platform's own font database, as the windows' texts do. A
+// platform that lists no font at all has no font database to ask: minimal,
+// which draws nothing anyway, unless it is started as minimal:enable_fonts.
+// There the check cannot tell, and says nothing.
+void CheckChineseFont() {
+    const QStringList all = QFontDatabase::families();
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    const QString platform = QGuiApplication::platformName();
+    if (all.isEmpty()) {
+        qCDebug(lcFonts).noquote() << "the platform" << platform
+                                   << "lists no fonts: whether one covers Simplified Chinese cannot be told";
+        return;
+    }
+    if (chinese.isEmpty()) {
+        std::fputs("jiajian: no font for Simplified Chinese is installed, so the texts show as boxes; "
+                   "install one: apt-get install fonts-wqy-zenhei fonts-noto-cjk\n",
+                   stderr);
+    }
+    QString seen = QStringLiteral("the platform %1 lists %2 font families, %3 for Simplified Chinese")
+                       .arg(platform)
+                       .arg(all.size())
+                       .arg(chinese.size());
+    if (!chinese.isEmpty()) seen += QStringLiteral(": ") + chinese.join(QStringLiteral(", "));
+    qCDebug(lcFonts).noquote() << seen;
 }
 
 }  // namespace
@@ -91,11 +120,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     jiajian::InstallFontSubstitutions();
-    if (!HasSimplifiedChineseFont()) {
-        std::fputs("jiajian: no font for Simplified Chinese is installed, so the texts show as boxes; "
-                   "install one: apt-get install fonts-wqy-zenhei fonts-noto-cjk\n",
-                   stderr);
-    }
+    CheckChineseFont();
 
     jiajian::about start;
     start.show();

@@ -11,7 +11,9 @@
 //   startup_floor            shows the window until it is closed
 //   startup_floor --fonts    prints the face each font resolves to and ends
 
+#include "binding.h"
 #include "floor_credits.h"
+#include "forms.h"
 
 #include <QApplication>
 #include <QFont>
@@ -19,9 +21,11 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +41,7 @@ QFont Font(const char* family, int pixels) {
 QLabel* Label(QWidget* window, const QString& text, QRect rect, const QFont& font) {
     auto* label = new QLabel(text, window);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // as the program's labels
     label->setGeometry(rect);
     label->setFont(font);
     return label;
@@ -46,12 +51,16 @@ QLabel* Label(QWidget* window, const QString& text, QRect rect, const QFont& fon
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QFont::insertSubstitutions(QStringLiteral("隶书"),
-                               {QStringLiteral("LXGW WenKai"), QStringLiteral("AR PL UKai CN")});
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("黑体"),
-                               {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
+    // The program's font substitutes, from the same table.
+    for (const jiajian::forms::Face face : {jiajian::forms::Face::Li, jiajian::forms::Face::Song,
+                                            jiajian::forms::Face::Hei}) {
+        QStringList substitutes;
+        for (const std::string_view name : jiajian::rules::LinuxSubstitutes(face)) {
+            substitutes.append(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        }
+        const std::string_view named = jiajian::forms::FaceName(face);
+        QFont::insertSubstitutions(QString::fromUtf8(named.data(), static_cast<qsizetype>(named.size())), substitutes);
+    }
 
     const QFont song = Font("宋体", 12);
     const QFont hei = Font("黑体", 21);

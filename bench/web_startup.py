@@ -175,8 +175,8 @@ def main():
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
-    site = os.path.join(build, "web", "site")
-    single = os.path.join(build, "web", "jiajian.html")
+    site = os.path.join(build, "site")
+    single = os.path.join(build, "jiajian.html")
     for path in (os.path.join(site, "index.html"), single):
         if not os.path.exists(path):
             sys.exit(f"web_startup: no {path}: cmake --preset web && cmake --build --preset web first")

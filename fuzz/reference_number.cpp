@@ -12,6 +12,14 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool StartsWith(std::string_view text, std::string_view start) {
+    if (text.size() < start.size()) return false;
+    for (std::size_t k = 0; k < start.size(); ++k) {
+        if (text[k] != start[k]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t InvisibleMarkLength(std::string_view text) {
@@ -19,8 +27,12 @@ std::size_t InvisibleMarkLength(std::string_view text) {
     static constexpr std::string_view kMarks[] = {
         "\u200B", "\u200C", "\u200D", "\u2060", "\uFEFF", "\u200E", "\u200F", "\u061C", "\u202A",
         "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"};
+    // Every mark is non-ASCII; byte by byte, since libFuzzer hooks memcmp
+    // (starts_with) and those hooks on every character were half the
+    // target's time.
+    if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80) return 0;
     for (const std::string_view mark : kMarks) {
-        if (text.starts_with(mark)) return mark.size();
+        if (StartsWith(text, mark)) return mark.size();
     }
     return 0;
 }
@@ -36,9 +48,9 @@ std::string NumberCharacters(std::string_view text) {
         const std::string_view rest = text.substr(at);
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             at += 1;
-        } else if (rest.starts_with(kIdeographicSpace)) {
+        } else if (StartsWith(rest, kIdeographicSpace)) {
             at += 3;
-        } else if (rest.starts_with(kNoBreakSpace)) {
+        } else if (StartsWith(rest, kNoBreakSpace)) {
             at += 2;
         } else if (const std::size_t mark = InvisibleMarkLength(rest); mark > 0) {
             if (!out.empty()) break;  // only before the number
@@ -46,7 +58,7 @@ std::string NumberCharacters(std::string_view text) {
         } else if (IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') {
             out += c;
             at += 1;
-        } else if (rest.size() >= 3 && rest.starts_with(kFullWidthLead)) {
+        } else if (rest.size() >= 3 && StartsWith(rest, kFullWidthLead)) {
             const auto last = static_cast<unsigned char>(rest[2]);
             if (last >= 0x90 && last <= 0x99) {
                 out += static_cast<char>('0' + (last - 0x90));

@@ -1,14 +1,11 @@
 #include "charconv_compat.h"
 
-#include <cerrno>
+#include "number_libraries.h"
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <limits>
-#include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace jiajian::charconv {
 namespace {
@@ -23,61 +20,21 @@ struct Decimal {
     int exponent = 0;
 };
 
-// |value| (finite, not zero) to `count` significant digits, correctly
-// rounded by the C library.
-Decimal Rounded(double magnitude, int count) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*e", count - 1, magnitude);
-    Decimal d;
-    const char* p = text;
-    for (; *p != 'e'; ++p) {
-        if (IsDigit(*p)) d.digits[d.count++] = *p;
-    }
-    d.exponent = std::atoi(p + 1);
-    return d;
-}
-
-// The next decimal of as many digits above d (d + one unit in its last place).
-Decimal Up(Decimal d) {
-    int k = d.count - 1;
-    while (k >= 0 && d.digits[k] == '9') d.digits[k--] = '0';
-    if (k >= 0) {
-        ++d.digits[k];
-    } else {  // 9.99 -> 10.0, written 1.00 with the exponent one higher
-        d.digits[0] = '1';
-        ++d.exponent;
-    }
-    return d;
-}
-
-template <typename T>
-T ReadBack(const Decimal& d) {
-    char text[48];
-    std::size_t n = 0;
-    for (int k = 0; k < d.count; ++k) text[n++] = d.digits[k];
-    std::snprintf(text + n, sizeof text - n, "e%d", d.exponent - (d.count - 1));
-    if constexpr (std::is_same_v<T, float>) {
-        return std::strtof(text, nullptr);
-    } else {
-        return std::strtod(text, nullptr);
-    }
-}
-
-// The fewest digits that read back as |value| and, among those, the ones
-// nearest to it. The correctly rounded candidate is the nearest; when it
-// falls outside the values that read back as |value| another one of the same
-// length can still fall inside only at a power of two, whose gap to the
-// double below is half the gap above, so the one above is tried too.
+// The fewest digits that read back as |value| (finite, not zero) and, among
+// those, the ones nearest to it.
 template <typename T>
 Decimal Shortest(T magnitude) {
-    const int most = std::numeric_limits<T>::max_digits10;
-    for (int count = 1; count < most; ++count) {
-        const Decimal nearest = Rounded(static_cast<double>(magnitude), count);
-        if (ReadBack<T>(nearest) == magnitude) return nearest;
-        const Decimal above = Up(nearest);
-        if (ReadBack<T>(above) == magnitude) return above;
-    }
-    return Rounded(static_cast<double>(magnitude), most);
+    const libraries::Digits shortest = libraries::ShortestDigits(magnitude);
+    Decimal d;
+    char reversed[24];
+    auto significand = shortest.significand;
+    do {
+        reversed[d.count++] = static_cast<char>('0' + significand % 10);
+        significand /= 10;
+    } while (significand != 0);
+    for (int k = 0; k < d.count; ++k) d.digits[k] = reversed[d.count - 1 - k];
+    d.exponent = shortest.exponent + d.count - 1;
+    return d;
 }
 
 // Appends into [at, last); false when the text does not fit.
@@ -98,17 +55,50 @@ struct Writer {
     void zeros(int n) {
         for (int k = 0; k < n; ++k) put('0');
     }
+    // n without leading zeros, at least `width` digits.
+    void number(std::uint64_t n, int width = 1) {
+        char reversed[20];
+        int count = 0;
+        do {
+            reversed[count++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0 || count < width);
+        while (count > 0) put(reversed[--count]);
+    }
     std::to_chars_result result() const {
         if (!fits) return {last, std::errc::value_too_large};
         return {at, std::errc{}};
     }
 };
 
-// A whole number with all its digits, exactly (a double has at most 309).
+// A whole number with all its digits, exactly (a double has at most 309): as
+// m times 2^e in base 10^9, doubled up to 32 places at a time.
 void PutWhole(Writer& w, double magnitude) {
-    char whole[320];
-    std::snprintf(whole, sizeof whole, "%.0f", magnitude);
-    w.put(whole);
+    if (magnitude < 0x1p64) {
+        w.number(static_cast<std::uint64_t>(magnitude));
+        return;
+    }
+    int e = 0;
+    const double fraction = std::frexp(magnitude, &e);  // magnitude = fraction * 2^e
+    auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    e -= 53;
+    constexpr std::uint64_t kBase = 1000000000;
+    std::uint32_t limbs[40];  // least significant first; 10^360 > any double
+    int n = 0;
+    for (; m != 0; m /= kBase) limbs[n++] = static_cast<std::uint32_t>(m % kBase);
+    while (e > 0) {
+        const int shift = e < 32 ? e : 32;
+        e -= shift;
+        std::uint64_t carry = 0;
+        for (int k = 0; k < n; ++k) {
+            const std::uint64_t t = (static_cast<std::uint64_t>(limbs[k]) << shift) + carry;
+            limbs[k] = static_cast<std::uint32_t>(t % kBase);
+            carry = t / kBase;
+        }
+        for (; carry != 0; carry /= kBase) limbs[n++] = static_cast<std::uint32_t>(carry % kBase);
+    }
+    w.number(limbs[n - 1]);
+    for (int k = n - 2; k >= 0; --k) w.number(limbs[k], 9);
 }
 
 // d, the shortest digits of |value|, in fixed notation. A value whose shortest
@@ -138,19 +128,20 @@ int FixedLength(const Decimal& d) {
     return whole >= d.count ? whole : d.count + 1;
 }
 
+// d.ddd e+XX, the exponent with at least two digits.
 void PutScientific(Writer& w, const Decimal& d) {
     w.put(d.digits[0]);
     if (d.count > 1) {
         w.put('.');
         w.put(std::string_view(d.digits + 1, static_cast<std::size_t>(d.count - 1)));
     }
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
-    w.put(exponent);
+    w.put('e');
+    w.put(d.exponent < 0 ? '-' : '+');
+    w.number(static_cast<std::uint64_t>(d.exponent < 0 ? -d.exponent : d.exponent), 2);
 }
 
 int ScientificLength(const Decimal& d) {
-    const int e = std::abs(d.exponent);
+    const int e = d.exponent < 0 ? -d.exponent : d.exponent;
     return d.count + (d.count > 1 ? 1 : 0) + 2 + (e >= 100 ? 3 : 2);
 }
 
@@ -187,49 +178,38 @@ std::to_chars_result ShortestToChars(char* first, char* last, T value) {
 
 }  // namespace
 
-std::from_chars_result FallbackFromChars(const char* first, const char* last, double& value) {
-    // The extent of the number, so strtod sees nothing else (it would also
-    // take blanks, "inf", "nan" and hexadecimal).
+std::from_chars_result FromChars(const char* first, const char* last, double& value) {
+    // fast_float also reads "inf", "infinity" and "nan"; std::from_chars does
+    // too, but a number here is a decimal: a sign is followed by a digit or
+    // the point, as fast_float requires as well.
     const char* p = first;
     if (p != last && *p == '-') ++p;
-    bool anyDigit = false, nonZero = false;
-    auto digits = [&] {
-        for (; p != last && IsDigit(*p); ++p) {
-            anyDigit = true;
-            nonZero = nonZero || *p != '0';
-        }
-    };
-    digits();
-    if (p != last && *p == '.') {
-        ++p;
-        digits();
-    }
-    if (!anyDigit) return {first, std::errc::invalid_argument};
-    if (p != last && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        if (q != last && (*q == '+' || *q == '-')) ++q;
-        if (q != last && IsDigit(*q)) {
-            while (q != last && IsDigit(*q)) ++q;
-            p = q;
-        }
-    }
+    if (p == last || !(IsDigit(*p) || *p == '.')) return {first, std::errc::invalid_argument};
 
-    const std::string text(first, p);
-    const double read = std::strtod(text.c_str(), nullptr);
-    if (std::isinf(read) || (read == 0 && nonZero)) return {p, std::errc::result_out_of_range};
+    double read = 0;
+    const auto r = libraries::ReadDecimal(first, last, read);
+    if (r.ec != std::errc{}) return {first, r.ec};
+    // fast_float rounds a number beyond the range to infinity and one below
+    // the least subnormal to zero, where std::from_chars reports it.
+    bool outOfRange = std::isinf(read);
+    if (read == 0) {
+        for (const char* q = p; q != r.ptr && *q != 'e' && *q != 'E'; ++q) {
+            if (*q >= '1' && *q <= '9') {
+                outOfRange = true;
+                break;
+            }
+        }
+    }
+    if (outOfRange) return {r.ptr, std::errc::result_out_of_range};
     value = read;
-    return {p, std::errc{}};
+    return {r.ptr, std::errc{}};
 }
 
-std::to_chars_result FallbackToChars(char* first, char* last, double value) {
-    return ShortestToChars(first, last, value);
-}
+std::to_chars_result ToChars(char* first, char* last, double value) { return ShortestToChars(first, last, value); }
 
-std::to_chars_result FallbackToChars(char* first, char* last, float value) {
-    return ShortestToChars(first, last, value);
-}
+std::to_chars_result ToChars(char* first, char* last, float value) { return ShortestToChars(first, last, value); }
 
-std::to_chars_result FallbackToCharsFixed(char* first, char* last, double value) {
+std::to_chars_result ToCharsFixed(char* first, char* last, double value) {
     Writer w{first, last};
     if (PutSpecial(w, value)) return w.result();
     const double magnitude = std::fabs(value);

@@ -18,11 +18,15 @@ Use from Python
 
 Desktop(screen="1280x1024x24", window_manager="openbox" | None, dbus=True,
         accessibility=False, env=None, path=PATH, xvfb_args=(), keep=False,
-        watchdog=True, require=())
+        watchdog=True, require=(), press_focuses=False)
                      env: variables added to the desktop's environment; path: its
                      PATH; require: more tools that must be on it (start() names
                      what is missing); keep: leave the folder dir on close();
-                     watchdog: end everything should the caller be killed
+                     watchdog: end everything should the caller be killed;
+                     press_focuses: openbox focuses and raises a window on a
+                     press on it (client area, title bar, border or close box)
+                     as its own default configuration does, the button still
+                     down; without it only the program asks for the focus
     start()          starts Xvfb (display number chosen by Xvfb through -displayfd,
                      or taken from JIAJIAN_X_DISPLAYS, see below), then the D-Bus
                      session bus (a dbus-daemon of its own) when dbus, the AT-SPI
@@ -274,7 +278,7 @@ class Desktop:
     """Xvfb, optionally a D-Bus session (with the accessibility bus) and a window manager."""
 
     def __init__(self, screen="1280x1024x24", window_manager="openbox", dbus=True, accessibility=False,
-                 env=None, path=PATH, xvfb_args=(), keep=False, watchdog=True, require=()):
+                 env=None, path=PATH, xvfb_args=(), keep=False, watchdog=True, require=(), press_focuses=False):
         if window_manager not in (None, "openbox"):
             raise SetupError(f"unknown window manager {window_manager!r}")
         self.screen = screen
@@ -287,6 +291,7 @@ class Desktop:
         self.keep = keep
         self.watchdog = watchdog
         self.require = list(require)
+        self.press_focuses = press_focuses
         self.marker = uuid.uuid4().hex
         self.dir = None
         self.display = None
@@ -403,7 +408,7 @@ class Desktop:
     def _start_openbox(self):
         config = os.path.join(self.dir, "openbox-rc.xml")
         with open(config, "w", encoding="utf-8") as file:
-            file.write(OPENBOX_CONFIG)
+            file.write(OPENBOX_CONFIG.replace("<!--press-->", PRESS_FOCUSES if self.press_focuses else ""))
         self.spawn("openbox", ["openbox", "--sm-disable", "--config-file", config])
         poll("openbox to manage the screen", self.window_manager_ready, timeout=15)
 
@@ -713,12 +718,20 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
     <keybind key="A-F4"><action name="Close"/></keybind>
   </keyboard>
   <mouse>
+    <!--press-->
     <context name="Frame"><mousebind button="A-Left" action="Drag"><action name="Move"/></mousebind></context>
     <context name="Titlebar"><mousebind button="Left" action="Drag"><action name="Move"/></mousebind></context>
     <context name="Close"><mousebind button="Left" action="Click"><action name="Close"/></mousebind></context>
   </mouse>
 </openbox_config>
 """
+
+
+# openbox's own bindings for a press on a window: it focuses and raises it.
+PRESS_FOCUSES = "".join(
+    f'<context name="{context}"><mousebind button="Left" action="Press">'
+    '<action name="Focus"/><action name="Raise"/></mousebind></context>'
+    for context in ("Client", "Titlebar Top Right Bottom Left TLCorner TRCorner BRCorner BLCorner", "Close"))
 
 
 # --- command line ------------------------------------------------------------

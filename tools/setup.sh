@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in tools/packages.txt that are missing,
-# as root or through sudo, then the npm packages of the Firefox tests into
-# build/node/firefox. What is already installed is skipped, so a second run
-# takes no time.
+# as root or through sudo, then (for the browser face) the npm packages of
+# the Firefox tests into build/node/firefox. What is already installed is
+# skipped, so a second run takes no time.
+#
+#   bash tools/setup.sh                 every face's packages
+#   bash tools/setup.sh web [windows]   [common] and only those faces' packages
+#                                       (desktop, windows, web)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+list="$here/packages.txt"
+mapfile -t faces < <(sed -n 's/^\[\([a-z]*\)\][[:space:]]*$/\1/p' "$list" | grep -vx common)
+for face in "$@"; do
+    if ! printf '%s\n' "${faces[@]}" | grep -qx -- "$face"; then
+        echo "setup: no face \"$face\"; the faces are: ${faces[*]}" >&2
+        exit 2
+    fi
+done
+chosen=" common ${*:-${faces[*]}} "
+# The lines of the chosen groups, without comments and blanks.
+mapfile -t wanted < <(awk -v chosen="$chosen" '
+    { sub(/#.*/, ""); gsub(/[[:space:]]/, "") }
+    /^\[[a-z]+\]$/ { group = substr($0, 2, length($0) - 2); next }
+    $0 != "" && index(chosen, " " group " ") { print }' "$list" | sort -u)
+with_web=false
+[[ $chosen == *" web "* ]] && with_web=true
 
-# puppeteer-core for the page's tests in Firefox, as
-# tests/web/firefox/package-lock.json pins it, with npm's cache beside it in
-# the build tree (CI has no home). It never downloads a browser of its own;
-# PUPPETEER_SKIP_DOWNLOAD says so all the same.
 node_packages() {
     local from="$here/../tests/web/firefox" into="$here/../build/node/firefox"
     if cmp -s "$from/package-lock.json" "$into/installed.json" && [[ -d $into/node_modules/puppeteer-core ]]; then
@@ -29,16 +45,14 @@ node_packages() {
     cp "$from/package-lock.json" "$into/installed.json"
 }
 
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
-
 missing=()
 for package in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
 # npm comes with NodeSource's nodejs; Debian's nodejs needs Debian's npm.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
-((${#missing[@]} == 0)) && { node_packages; exit 0; }
+if $with_web && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+((${#missing[@]} == 0)) && { $with_web && node_packages; exit 0; }
 
 if ! command -v apt-get >/dev/null 2>&1; then
     echo "setup: cannot install packages: apt-get not found (this set-up is for Debian 12); missing: ${missing[*]}" >&2
@@ -60,4 +74,4 @@ export DEBIAN_FRONTEND=noninteractive
 lock_wait=(-o DPkg::Lock::Timeout=600)
 "${as_root[@]}" apt-get "${lock_wait[@]}" update -q
 "${as_root[@]}" apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
-node_packages
+if $with_web; then node_packages; fi

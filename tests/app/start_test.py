@@ -3,16 +3,27 @@ Chinese: each case runs the real program in a clean environment and checks
 that it says what is missing in one line, ends with status 1 and leaves no
 core (no abort), or, for a missing Chinese font, says so and goes on.
 
+The chinese_font_<platform> cases run the program on one Qt platform twice:
+with the machine's fonts, where it must say nothing about fonts, and with a
+font configuration whose only folder is empty, where it must name the
+packages to install (but on the minimal platform, which has no fonts to look
+at and cannot tell). xcb runs on an Xvfb of its own.
+
     start_test.py --binary PATH --case NAME
 """
 
 import argparse
+import contextlib
+import functools
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
 
 WAIT = 20.0  # seconds for the program to answer
 
@@ -107,7 +118,84 @@ def case_no_chinese_font(binary):
         return problems
 
 
+# The Qt platforms the font check runs on: the case's name, QT_QPA_PLATFORM,
+# and whether the platform can tell that no Chinese font is there.
+FONT_PLATFORMS = (
+    ("minimal", "minimal", False),
+    ("minimal_enable_fonts", "minimal:enable_fonts", True),
+    ("offscreen", "offscreen", True),
+    ("xcb", "xcb", True),
+)
+# The font check's own account of what it saw, which comes after its line
+# for the user (QT_LOGGING_RULES=jiajian.fonts.debug=true).
+FONTS_SEEN = "jiajian.fonts: "
+
+
+def lines_until_font_check(binary, env):
+    """The program's lines on stderr up to the font check's account; the
+    program is ended then (or after WAIT, when that never comes)."""
+    program = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    watchdog = threading.Timer(WAIT, program.kill)
+    watchdog.start()
+    lines = []
+    try:
+        for line in program.stderr:
+            lines.append(line.rstrip("\n"))
+            if line.startswith(FONTS_SEEN):
+                break
+    finally:
+        watchdog.cancel()
+        program.kill()
+        program.wait()
+    return lines
+
+
+@contextlib.contextmanager
+def platform_env(platform, folder):
+    """The environment of a run on that platform: an Xvfb of its own for xcb."""
+    env = dict(base_env(), QT_QPA_PLATFORM=platform, QT_LOGGING_RULES="jiajian.fonts.debug=true",
+               XDG_RUNTIME_DIR=folder)
+    if platform != "xcb":
+        yield env
+        return
+    import desktop  # noqa: E402  (tools/desktop.py: Xvfb on a display it picks)
+    with desktop.Desktop(window_manager=None, dbus=False) as screen:
+        yield dict(screen.env, **{name: value for name, value in env.items() if name != "XDG_RUNTIME_DIR"})
+
+
+def case_chinese_font(binary, platform, can_tell):
+    seen = subprocess.run(["fc-list", ":lang=zh-cn", "family"], capture_output=True, text=True).stdout.strip()
+    if not seen:
+        return ["no font for Simplified Chinese on this machine (fc-list :lang=zh-cn): "
+                "install the packages in tools/packages.txt"]
+    problems = []
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as folder:
+        os.chmod(folder, 0o700)
+        Path(folder, "empty").mkdir()
+        config = Path(folder, "fonts.conf")
+        config.write_text(
+            '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>'
+            f"<dir>{folder}/empty</dir><cachedir>{folder}/cache</cachedir></fontconfig>\n")
+        with platform_env(platform, folder) as env:
+            for fonts, more, told in (("with the machine's fonts", {}, False),
+                                      ("with no font", {"FONTCONFIG_FILE": str(config)}, can_tell)):
+                lines = lines_until_font_check(binary, dict(env, **more))
+                said = [line for line in lines if line.startswith("jiajian: ")]
+                if not lines or not lines[-1].startswith(FONTS_SEEN):
+                    problems.append(f"{platform} {fonts}: the font check never said what it saw: {lines!r}")
+                elif told and (len(said) != 1 or "fonts-" not in said[0] or "Chinese" not in said[0]):
+                    problems.append(f"{platform} {fonts}: want one line naming the font packages, got {said!r} "
+                                    f"({lines[-1]})")
+                elif not told and said:
+                    problems.append(f"{platform} {fonts}: want nothing said, got {said!r} ({lines[-1]})")
+    return problems
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+del CASES["chinese_font"]
+CASES.update({f"chinese_font_{name}": functools.partial(case_chinese_font, platform=platform, can_tell=can_tell)
+              for name, platform, can_tell in FONT_PLATFORMS})
 
 
 def main():

@@ -7,6 +7,7 @@
 
 #include "about_window.h"
 #include "forms.h"
+#include "guard.h"
 #include "practice_window.h"
 #include "results_window.h"
 #include "scripted_random.h"
@@ -49,7 +50,7 @@ private:
 };
 
 constexpr int kInterval = 300;
-constexpr int kSlack = kInterval / 4;  // the guard's allowance for a late second click
+constexpr int kSlack = static_cast<int>(rules::GuardSpan(kInterval)) - kInterval;  // the guard's allowance for a late second click
 
 long ResidentKilobytes() {
     std::ifstream statm("/proc/self/statm");
@@ -159,7 +160,7 @@ void WindowRulesTest::guardLastsTheIntervalAndAQuarter() {
     QTest::mouseClick(sf.Command1, Qt::LeftButton);
     const qint64 clickedAt = sinceActive.elapsed();
     if (!taken) {
-        QVERIFY2(clickedAt < kLong + kLong / 4, qPrintable(QString("clicked only after %1 ms").arg(clickedAt)));
+        QVERIFY2(clickedAt < rules::GuardSpan(kLong), qPrintable(QString("clicked only after %1 ms").arg(clickedAt)));
     }
     QCOMPARE(sf.Label8->text(), taken ? QStringLiteral("第 1题") : QString());
 }

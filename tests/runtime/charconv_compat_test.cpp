@@ -1,8 +1,9 @@
-// The fallback conversions the runtime uses where the standard library lacks
-// floating-point from_chars/to_chars or <=> on texts (the browser build). The
-// expected texts are those of a standard library that has them (libstdc++
-// 12); where one is at hand, the sweeps below also hold the fallbacks to it
-// value by value.
+// The runtime's own floating-point conversions (fast_float and Dragonbox with
+// its formatting), the same in every build, and its <=> on texts. The
+// expected texts are those of a standard library that has floating-point
+// from_chars/to_chars (libstdc++ 12); where one is at hand (not in the
+// browser build), every row and the sweeps below also hold the runtime's
+// conversions to it value by value.
 
 #include "charconv_compat.h"
 
@@ -31,6 +32,13 @@ To BitCast(From from) {
     return to;
 }
 
+// The standard functions to hold the runtime's to, where the library has them.
+#if defined(__cpp_lib_to_chars)
+constexpr bool kHaveStandard = true;
+#else
+constexpr bool kHaveStandard = false;
+#endif
+
 enum class Format { Shortest, ShortestSingle, Fixed };
 
 struct WriteCase {
@@ -48,25 +56,49 @@ std::string Written(Format format, double value, std::size_t room = 400) {
     char* last = first + room;
     std::to_chars_result r{};
     switch (format) {
-    case Format::Shortest: r = FallbackToChars(first, last, value); break;
-    case Format::ShortestSingle: r = FallbackToChars(first, last, static_cast<float>(value)); break;
-    case Format::Fixed: r = FallbackToCharsFixed(first, last, value); break;
+    case Format::Shortest: r = ToChars(first, last, value); break;
+    case Format::ShortestSingle: r = ToChars(first, last, static_cast<float>(value)); break;
+    case Format::Fixed: r = ToCharsFixed(first, last, value); break;
     }
     if (r.ec == std::errc::value_too_large) return "<too large>";
     if (r.ec != std::errc{}) return "<error>";
     return std::string(first, r.ptr);
 }
 
-class FallbackToCharsTest : public testing::TestWithParam<WriteCase> {};
+// The same through std::to_chars.
+std::string StandardWritten(Format format, double value, std::size_t room = 400) {
+    std::string buffer(room, '#');
+    char* first = buffer.data();
+    char* last = first + room;
+    std::to_chars_result r{};
+#if defined(__cpp_lib_to_chars)
+    switch (format) {
+    case Format::Shortest: r = std::to_chars(first, last, value); break;
+    case Format::ShortestSingle: r = std::to_chars(first, last, static_cast<float>(value)); break;
+    case Format::Fixed: r = std::to_chars(first, last, value, std::chars_format::fixed); break;
+    }
+#else
+    (void)format, (void)value, (void)last;
+    r = {first, std::errc::not_supported};
+#endif
+    if (r.ec == std::errc::value_too_large) return "<too large>";
+    if (r.ec != std::errc{}) return "<error>";
+    return std::string(first, r.ptr);
+}
 
-TEST_P(FallbackToCharsTest, WritesAsTheStandardLibraryDoes) {
+class ToCharsTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(ToCharsTest, WritesAsTheStandardLibraryDoes) {
     EXPECT_EQ(Written(GetParam().format, GetParam().value), GetParam().expected);
+    if (kHaveStandard) {
+        EXPECT_EQ(StandardWritten(GetParam().format, GetParam().value), GetParam().expected);
+    }
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, FallbackToCharsTest,
+    Texts, ToCharsTest,
     testing::Values(
         WriteCase{"Whole", Format::Shortest, 123456, "123456"},
         WriteCase{"Tenth", Format::Shortest, 0.1, "0.1"},
@@ -107,11 +139,24 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"FixedInfinity", Format::Fixed, -kInf, "-inf"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
-TEST(FallbackToChars, ReportsATextThatDoesNotFit) {
-    EXPECT_EQ(Written(Format::Shortest, 0.30000000000000004, 19), "0.30000000000000004");
-    EXPECT_EQ(Written(Format::Shortest, 0.30000000000000004, 18), "<too large>");
-    EXPECT_EQ(Written(Format::Fixed, 1e23, 22), "<too large>");
-    EXPECT_EQ(Written(Format::ShortestSingle, -0.0, 1), "<too large>");
+TEST(ToChars, ReportsATextThatDoesNotFit) {
+    struct Room {
+        Format format;
+        double value;
+        std::size_t room;
+        const char* expected;
+    };
+    for (const Room& c : {Room{Format::Shortest, 0.30000000000000004, 19, "0.30000000000000004"},
+                          Room{Format::Shortest, 0.30000000000000004, 18, "<too large>"},
+                          Room{Format::Fixed, 1e23, 23, "99999999999999991611392"},
+                          Room{Format::Fixed, 1e23, 22, "<too large>"},
+                          Room{Format::Shortest, 1.5e300, 7, "<too large>"},
+                          Room{Format::ShortestSingle, -0.0, 1, "<too large>"}}) {
+        EXPECT_EQ(Written(c.format, c.value, c.room), c.expected) << c.value << " in " << c.room;
+        if (kHaveStandard) {
+            EXPECT_EQ(StandardWritten(c.format, c.value, c.room), c.expected) << c.value;
+        }
+    }
 }
 
 struct ReadCase {
@@ -120,26 +165,38 @@ struct ReadCase {
     std::errc error;
     double expected;   // the value read, or untouched (kUntouched) on an error
     std::size_t used;  // characters taken
+    // std::from_chars also reads "inf" and "nan"; the runtime reads decimals
+    // only, so there the two part by design.
+    bool decimalOnly = false;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr double kUntouched = -12345.0;
 
-class FallbackFromCharsTest : public testing::TestWithParam<ReadCase> {};
+class FromCharsTest : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(FallbackFromCharsTest, ReadsAsTheStandardLibraryDoes) {
+TEST_P(FromCharsTest, ReadsAsTheStandardLibraryDoes) {
     const ReadCase& c = GetParam();
     double value = kUntouched;
-    const auto r = FallbackFromChars(c.text, c.text + std::strlen(c.text), value);
+    const auto r = FromChars(c.text, c.text + std::strlen(c.text), value);
     EXPECT_EQ(r.ec, c.error);
     EXPECT_EQ(r.ptr - c.text, static_cast<std::ptrdiff_t>(c.used));
     EXPECT_EQ(BitCast<std::uint64_t>(value), BitCast<std::uint64_t>(c.expected))
         << value << " instead of " << c.expected;
+#if defined(__cpp_lib_to_chars)
+    if (!c.decimalOnly) {
+        double theirs = kUntouched;
+        const auto s = std::from_chars(c.text, c.text + std::strlen(c.text), theirs);
+        EXPECT_EQ(s.ec, c.error) << "std::from_chars";
+        EXPECT_EQ(s.ptr - c.text, static_cast<std::ptrdiff_t>(c.used)) << "std::from_chars";
+        EXPECT_EQ(BitCast<std::uint64_t>(theirs), BitCast<std::uint64_t>(c.expected)) << "std::from_chars";
+    }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, FallbackFromCharsTest,
+    Texts, FromCharsTest,
     testing::Values(
         ReadCase{"Whole", "20", std::errc{}, 20, 2},
         ReadCase{"Fraction", "0.1", std::errc{}, 0.1, 3},
@@ -155,7 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Subnormal", "1e-320", std::errc{}, 1e-320, 6},
         ReadCase{"BelowLeastSubnormal", "2e-324", std::errc::result_out_of_range, kUntouched, 6},
         ReadCase{"BeyondLargest", "1e400", std::errc::result_out_of_range, kUntouched, 5},
+        ReadCase{"NegativeBeyondLargest", "-1e400", std::errc::result_out_of_range, kUntouched, 6},
+        ReadCase{"NegativeBelowLeastSubnormal", "-1e-400", std::errc::result_out_of_range, kUntouched, 7},
+        ReadCase{"BelowLeastSubnormalAfterZeros", "0.000001e-320", std::errc::result_out_of_range, kUntouched, 13},
+        ReadCase{"ZerosWithHugeNegativeExponent", "0.000e-999", std::errc{}, 0, 10},
         ReadCase{"Largest", "17976931348623157e292", std::errc{}, std::numeric_limits<double>::max(), 21},
+        // Below halfway to the next power of two the largest double, above it
+        // beyond the range.
+        ReadCase{"RoundsDownToLargest", "1.7976931348623158e308", std::errc{}, std::numeric_limits<double>::max(), 22},
+        ReadCase{"RoundsBeyondLargest", "1.7976931348623159e308", std::errc::result_out_of_range, kUntouched, 22},
+        ReadCase{"PointFirst", "-.5e1", std::errc{}, -5, 5},
         // Reading stops where the number does; nothing but a number is read.
         ReadCase{"ExponentWithoutDigits", "3e", std::errc{}, 3, 1},
         ReadCase{"ExponentSignWithoutDigits", "3e+x", std::errc{}, 3, 1},
@@ -163,15 +229,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoNumber", "abc", std::errc::invalid_argument, kUntouched, 0},
         ReadCase{"LeadingPlus", "+5", std::errc::invalid_argument, kUntouched, 0},
         ReadCase{"LeadingBlank", " 5", std::errc::invalid_argument, kUntouched, 0},
-        ReadCase{"Infinity", "inf", std::errc::invalid_argument, kUntouched, 0},
+        ReadCase{"Infinity", "inf", std::errc::invalid_argument, kUntouched, 0, true},
+        ReadCase{"NegativeInfinity", "-infinity", std::errc::invalid_argument, kUntouched, 0, true},
+        ReadCase{"NotANumber", "nan", std::errc::invalid_argument, kUntouched, 0, true},
+        ReadCase{"MinusAlone", "-", std::errc::invalid_argument, kUntouched, 0},
+        ReadCase{"MinusPoint", "-.e5", std::errc::invalid_argument, kUntouched, 0},
         ReadCase{"Hexadecimal", "0x10", std::errc{}, 0, 1},
         ReadCase{"PointAlone", ".", std::errc::invalid_argument, kUntouched, 0}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-TEST(FallbackFromChars, StopsAtTheEndOfItsRange) {
+TEST(FromChars, StopsAtTheEndOfItsRange) {
     const char text[] = "12345";
     double value = 0;
-    const auto r = FallbackFromChars(text, text + 2, value);
+    const auto r = FromChars(text, text + 2, value);
     EXPECT_EQ(r.ec, std::errc{});
     EXPECT_EQ(r.ptr, text + 2);
     EXPECT_EQ(value, 12.0);
@@ -203,30 +273,26 @@ std::vector<T> Sample(std::size_t count) {
 template <typename T>
 std::string Shortest(T v) {
     char buffer[64];
-    const auto r = FallbackToChars(buffer, buffer + sizeof buffer, v);
+    const auto r = ToChars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, r.ptr);
 }
 
-TEST(FallbackRoundTrip, EveryTextReadsBackAsItsValue) {
-    for (const double v : Sample<double>(20000)) {
+TEST(RoundTrip, EveryTextReadsBackAsItsValue) {
+    for (const double v : Sample<double>(100000)) {
         const std::string text = Shortest(v);
         double back = 0;
-        const auto r = FallbackFromChars(text.data(), text.data() + text.size(), back);
+        const auto r = FromChars(text.data(), text.data() + text.size(), back);
         ASSERT_EQ(r.ec, std::errc{}) << text;
         ASSERT_EQ(r.ptr, text.data() + text.size()) << text;
-        ASSERT_EQ(back, v) << text;
+        ASSERT_EQ(BitCast<std::uint64_t>(back), BitCast<std::uint64_t>(v)) << text;
     }
-    for (const float f : Sample<float>(20000)) {
+    for (const float f : Sample<float>(100000)) {
         const std::string text = Shortest(f);
         ASSERT_EQ(std::strtof(text.c_str(), nullptr), f) << text;
     }
 }
 
-// The fallbacks stand on the C library's strtod and printf rounding
-// correctly, as glibc's and musl's do. The Windows C runtime (Wine's, at
-// least) does not at the far ends of the range: there 2^-792 read back from
-// 16 digits. A Windows build has the standard conversions anyway.
-#if defined(__cpp_lib_to_chars) && !defined(_WIN32)
+#if defined(__cpp_lib_to_chars)
 template <typename T>
 std::string Standard(T v, bool fixed = false) {
     char buffer[400];
@@ -235,15 +301,25 @@ std::string Standard(T v, bool fixed = false) {
     return std::string(buffer, r.ptr);
 }
 
-TEST(FallbackAgainstStandard, WritesEveryValueAlike) {
-    for (const double v : Sample<double>(100000)) {
+// Both read a text alike: the same error, the same end, the same bits.
+void ExpectReadAlike(const std::string& text) {
+    double mine = kUntouched, theirs = kUntouched;
+    const auto a = FromChars(text.data(), text.data() + text.size(), mine);
+    const auto b = std::from_chars(text.data(), text.data() + text.size(), theirs);
+    ASSERT_EQ(a.ec, b.ec) << text;
+    ASSERT_EQ(a.ptr, b.ptr) << text;
+    ASSERT_EQ(BitCast<std::uint64_t>(mine), BitCast<std::uint64_t>(theirs)) << text;
+}
+
+TEST(AgainstStandard, WritesEveryValueAlike) {
+    for (const double v : Sample<double>(300000)) {
         ASSERT_EQ(Shortest(v), Standard(v)) << std::hexfloat << v;
         ASSERT_EQ(Written(Format::Fixed, v), Standard(v, true)) << std::hexfloat << v;
     }
-    for (const float f : Sample<float>(100000)) ASSERT_EQ(Shortest(f), Standard(f)) << std::hexfloat << f;
+    for (const float f : Sample<float>(300000)) ASSERT_EQ(Shortest(f), Standard(f)) << std::hexfloat << f;
 }
 
-TEST(FallbackAgainstStandard, ReadsEveryTextAlike) {
+TEST(AgainstStandard, ReadsEveryTextAlike) {
     std::mt19937_64 engine(7);
     auto digits = [&](std::size_t n) {
         std::string s;
@@ -252,20 +328,37 @@ TEST(FallbackAgainstStandard, ReadsEveryTextAlike) {
     };
     for (int k = 0; k < 20000; ++k) {
         // As the reader hands them over: up to 800 digits and an exponent.
-        const std::string text = digits(1 + engine() % 40) + (k % 50 == 0 ? digits(760) : "") + "e" +
-                                 std::to_string(static_cast<int>(engine() % 800) - 400);
-        double mine = kUntouched, theirs = kUntouched;
-        const auto a = FallbackFromChars(text.data(), text.data() + text.size(), mine);
-        const auto b = std::from_chars(text.data(), text.data() + text.size(), theirs);
-        ASSERT_EQ(a.ec, b.ec) << text;
-        ASSERT_EQ(a.ptr, b.ptr) << text;
-        ASSERT_EQ(BitCast<std::uint64_t>(mine), BitCast<std::uint64_t>(theirs)) << text;
+        ExpectReadAlike(digits(1 + engine() % 40) + (k % 50 == 0 ? digits(760) : "") + "e" +
+                        std::to_string(static_cast<int>(engine() % 800) - 400));
+    }
+    for (int k = 0; k < 50000; ++k) {
+        // Any decimal: a sign, zeros first, the point anywhere or nowhere, an
+        // exponent or not, and what may follow that cannot continue it.
+        std::string text = engine() % 4 == 0 ? "-" : "";
+        text += std::string(engine() % 3 == 0 ? engine() % 30 : 0, '0');
+        const std::string mantissa = digits(engine() % 25);
+        const std::size_t point = engine() % (mantissa.size() + 2);
+        text += point <= mantissa.size() ? mantissa.substr(0, point) + "." + mantissa.substr(point) : mantissa;
+        switch (engine() % 4) {
+        case 0: break;
+        case 1: text += "e" + std::to_string(static_cast<int>(engine() % 700) - 350); break;
+        case 2: text += (engine() % 2 ? "E+" : "e-") + digits(1 + engine() % 4); break;
+        default: text += engine() % 2 ? "e" : "E+"; break;
+        }
+        if (engine() % 3 == 0) text += "x1";
+        ExpectReadAlike(text);
+    }
+    // The standard's shortest text of every sampled value, and a digit more.
+    for (const double v : Sample<double>(50000)) {
+        ExpectReadAlike(Standard(v));
+        char buffer[64];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 17);
+        ExpectReadAlike(std::string(buffer, r.ptr));
     }
 }
 #else
-TEST(FallbackAgainstStandard, WritesEveryValueAlike) {
-    GTEST_SKIP() << "no standard floating-point to_chars here, or a C library whose conversions the "
-                    "fallbacks are not meant for";
+TEST(AgainstStandard, WritesEveryValueAlike) {
+    GTEST_SKIP() << "no standard floating-point to_chars here to compare with";
 }
 #endif
 

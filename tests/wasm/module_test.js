@@ -5,7 +5,7 @@
 //
 //   node module_test.js <case> <module.js> [<module.wasm>]
 //
-// Cases: exports, forms, drill, draws, report. The credit lines the build was
+// Cases: exports, forms, drill, draws, report, guard. The credit lines the build was
 // configured with come in JIAJIAN_AUTHOR, JIAJIAN_MAKER, JIAJIAN_PHONE and
 // JIAJIAN_EMAIL.
 'use strict';
@@ -32,11 +32,21 @@ async function load() {
         view: () => JSON.parse(module.ccall('jj_view', 'string', [], [])),
         anyProblemSet: () => module.ccall('jj_any_problem_set', 'number', [], []),
         report: () => JSON.parse(module.ccall('jj_report', 'string', [], [])),
+        appeared: (window, now) => module.ccall('jj_guard_appeared', null, ['string', 'number'], [window, now]),
+        activated: (window, now, byPress) =>
+            module.ccall('jj_guard_activated', null, ['string', 'number', 'number'], [window, now, byPress]),
+        press: (window, now) => module.ccall('jj_guard_press', 'number', ['string', 'number'], [window, now]),
+        close: (window, now, source) =>
+            module.ccall('jj_guard_close', 'number', ['string', 'number', 'string'], [window, now, source]),
+        key: (repeat) => module.ccall('jj_guard_key', 'number', ['number'], [repeat]),
     };
 }
 
 const fullWidth = (text) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0xff10 + Number(d)));
 const rightAnswer = (v) => (v.Label1 === '+' ? Number(v.Text1) + Number(v.Text2) : Number(v.Text1) - Number(v.Text2));
+
+// The problem as a screen reader hears it in the answer box.
+const spokenProblem = (v) => `${v.Label8} ${v.Text1} ${v.Label1} ${v.Text2} =`;
 
 const PRAISE = '您真棒!请继续出题';
 const ENCOURAGEMENT = '没关系,请再试试!';
@@ -107,6 +117,12 @@ const cases = {
         assert.equal(f.textBoxCharacters, 1048576);
         assert.deepEqual(f.windowDefaultFont, { face: 'song', points: 9, px: 12 });
         assert.deepEqual(f.windowTextColour, [0, 0, 0]);
+        // The faces that stand in for each face, Windows' before Debian's.
+        assert.deepEqual(f.substitutes, {
+            li: { windows: ['隶书', '华文隶书', '楷体', '华文楷体', '宋体'], linux: ['LXGW WenKai', 'AR PL UKai CN'] },
+            song: { windows: ['宋体', '新宋体', '微软雅黑'], linux: ['AR PL UMing CN', 'Noto Serif CJK SC'] },
+            hei: { windows: ['黑体', '微软雅黑', '宋体'], linux: ['WenQuanYi Zen Hei', 'Noto Sans CJK SC'] },
+        });
         assert.deepEqual(Object.keys(f.forms).sort(), ['SF', 'about', 'cj']);
 
         const sf = f.forms.SF;
@@ -155,7 +171,9 @@ const cases = {
     async drill() {
         const m = await load();
         m.newRun();
-        const start = { Label1: '+', Label7: '', Label8: '', Text1: '', Text2: '', Text3: '', focusAnswer: false };
+        const start = {
+            Label1: '+', Label7: '', Label8: '', Text1: '', Text2: '', Text3: '', focusAnswer: false, description: '',
+        };
         assert.deepEqual(m.view(), start);
         assert.equal(m.anyProblemSet(), 0);
 
@@ -170,13 +188,18 @@ const cases = {
         assert.equal(first.Label7, '');
         assert.equal(first.Text3, '', 'the answer box is emptied');
         assert.equal(first.focusAnswer, true);
+        assert.match(first.description, /^第 1题 (1?[0-9]|20) [+-] (1?[0-9]|20) =$/);
+        assert.equal(first.description, spokenProblem(first), 'the answer box is described by the problem');
         assert.equal(m.view().focusAnswer, false, 'reading the view clears the focus request');
         assert.equal(m.anyProblemSet(), 1);
 
         // A wrong answer: encouragement, the box emptied, the focus back in it.
         m.setText('Text3', String(rightAnswer(first) + 1));
         m.checkAnswer();
-        assert.deepEqual(m.view(), { ...first, Label7: ENCOURAGEMENT, Text3: '', focusAnswer: true });
+        assert.deepEqual(m.view(), {
+            ...first, Label7: ENCOURAGEMENT, Text3: '', focusAnswer: true,
+            description: `${ENCOURAGEMENT} ${spokenProblem(first)}`,
+        });
 
         // The right answer as a Chinese input method types it, full-width
         // digits and an ideographic space, with the first number overtyped:
@@ -185,7 +208,11 @@ const cases = {
         const typed = `\u3000${fullWidth(String(rightAnswer(first)))}`;
         m.setText('Text3', typed);
         m.checkAnswer();
-        assert.deepEqual(m.view(), { ...first, Text1: '99', Label7: PRAISE, Text3: typed, focusAnswer: false });
+        const overtyped = { ...first, Text1: '99' };
+        assert.deepEqual(m.view(), {
+            ...overtyped, Label7: PRAISE, Text3: typed, focusAnswer: false,
+            description: `${PRAISE} ${spokenProblem(overtyped)}`,
+        });
 
         // 确定 again praises again and counts nothing more.
         m.checkAnswer();
@@ -196,6 +223,7 @@ const cases = {
         const second = m.view();
         assert.equal(second.Label8, '第 2题');
         assert.equal(second.Label7, '', 'a new problem clears the verdict');
+        assert.equal(second.description, spokenProblem(second), 'and the description with it');
 
         // A megabyte answer: zeros in front of the right one.
         const long = '0'.repeat(1 << 20) + String(rightAnswer(second));
@@ -250,7 +278,9 @@ const cases = {
         assert.deepEqual(m.report(), {
             total: ' 0', right: ' 0', wrong: ' 0', score: ' 0',
             lines: ['         您的成绩为:', '     ----------------', '  总计:  0', '  正确:  0', '  错误:  0', '  得分:  0', '', ''],
+            readOut: [true, false, true, true, true, true, false, false],
             rating: '  请继续努力!',
+            spoken: '您的成绩为: 总计:  0 正确:  0 错误:  0 得分:  0 请继续努力!',
         });
         // Three problems, one answered right: 33 (the whole part of 33.3).
         const answer = (right) => {
@@ -262,7 +292,9 @@ const cases = {
         assert.deepEqual(m.report(), {
             total: ' 3', right: ' 1', wrong: ' 2', score: ' 33',
             lines: ['         您的成绩为:', '     ----------------', '  总计:  3', '  正确:  1', '  错误:  2', '  得分:  33', '', ''],
+            readOut: [true, false, true, true, true, true, false, false],
             rating: '  请继续努力!',
+            spoken: '您的成绩为: 总计:  3 正确:  1 错误:  2 得分:  33 请继续努力!',
         });
         // Two more right: 3 of 5 is 60, the least score of the next rating.
         answer(true);
@@ -275,8 +307,69 @@ const cases = {
         for (let k = 0; k < 5; ++k) answer(true);
         r = m.report();
         assert.deepEqual([r.total, r.right, r.wrong, r.score, r.rating], [' 5', ' 5', ' 0', ' 100', '祝贺您得了满分!']);
+        assert.equal(r.spoken, '您的成绩为: 总计:  5 正确:  5 错误:  0 得分:  100 祝贺您得了满分!');
         // Reading the report changes nothing.
         assert.deepEqual(m.report(), r);
+    },
+
+    // The double-click guard through the C interface: the rows a pupil meets,
+    // each a list of [time, event, window, expected answer].
+    async guard() {
+        const m = await load();
+        const ACT = 1;
+        const IGNORED = 0;
+        const UNKNOWN = -1;
+        const rows = {
+            'a double click on the button of the window before': [
+                [0, 'appeared', 'SF'],
+                [60, 'press', 'SF', IGNORED], [400, 'press', 'SF', IGNORED],
+                [550, 'press', 'SF', IGNORED, 'inside the added quarter'],
+                [624.9, 'press', 'SF', IGNORED], [625, 'press', 'SF', ACT], [700, 'press', 'SF', ACT],
+            ],
+            'a press stamped before the window appeared': [[100, 'appeared', 'cj'], [90, 'press', 'cj', IGNORED]],
+            'a double click on the close box of the window above': [
+                [0, 'appeared', 'SF'], [5000, 'other', 'SF'],
+                [5060, 'close pointer', 'SF', IGNORED], [5400, 'close pointer', 'SF', IGNORED],
+                [5550, 'close unknown', 'SF', IGNORED], [5700, 'close pointer', 'SF', ACT],
+            ],
+            'keys, the keyboard and closes from outside act at once': [
+                [0, 'appeared', 'cj'], [10, 'close keyboard', 'cj', ACT], [20, 'close outside', 'cj', ACT],
+                [30, 'key', null, ACT], [40, 'held key', null, IGNORED], [50, 'press', 'cj', IGNORED],
+            ],
+            'one click on an inactive window and on its close box': [
+                [0, 'appeared', 'SF'], [5000, 'by press', 'SF'], [5000, 'press', 'SF', ACT],
+                [5120, 'close pointer', 'SF', ACT],
+            ],
+            'a press that activates a window that has just appeared': [
+                [0, 'appeared', 'SF'], [300, 'by press', 'SF'], [300, 'press', 'SF', IGNORED],
+            ],
+            'each window its own guard': [
+                [0, 'appeared', 'about'], [1000, 'appeared', 'cj'],
+                [1060, 'press', 'cj', IGNORED], [1060, 'press', 'about', ACT], [1060, 'close pointer', 'about', ACT],
+            ],
+            'a new run starts every guard afresh': [[0, 'appeared', 'SF'], [10, 'new run'], [20, 'press', 'SF', ACT]],
+            'a window or source the page has not': [
+                [0, 'press', 'SF2', UNKNOWN], [0, 'close pointer', 'results', UNKNOWN],
+                [0, 'close mouse', 'SF', UNKNOWN], [0, 'press', null, UNKNOWN],
+            ],
+        };
+        for (const [name, steps] of Object.entries(rows)) {
+            m.newRun();
+            for (const [at, event, window, expected, why] of steps) {
+                const where = `${name}: ${event} ${window} at ${at} ms${why ? ` (${why})` : ''}`;
+                let got;
+                if (event === 'appeared') m.appeared(window, at);
+                else if (event === 'other') m.activated(window, at, 0);
+                else if (event === 'by press') m.activated(window, at, 1);
+                else if (event === 'new run') m.newRun();
+                else if (event === 'press') got = m.press(window, at);
+                else if (event.startsWith('close ')) got = m.close(window, at, event.slice('close '.length));
+                else if (event === 'key') got = m.key(0);
+                else if (event === 'held key') got = m.key(1);
+                else throw new Error(`no event ${event}`);
+                if (expected !== undefined) assert.equal(got, expected, where);
+            }
+        }
     },
 };
 

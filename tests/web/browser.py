@@ -30,6 +30,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".woff2": "font/woff2",
         ".js": "text/javascript",
+        ".webmanifest": "application/manifest+json",
     }
 
     def log_message(self, format, *args):
@@ -51,7 +52,8 @@ def serve(folder):
         thread.join()
 
 
-def start_chromium(scratch):
+def start_chromium(scratch, flags=()):
+    """Chromium with a fresh profile; flags are added to the usual ones."""
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
@@ -70,6 +72,7 @@ def start_chromium(scratch):
         f"--window-size={WINDOW[0]},{WINDOW[1]}",
         f"--user-data-dir={profile}",
         f"--crash-dumps-dir={scratch}",
+        *flags,
     ):
         options.add_argument(flag)
     if os.geteuid() == 0:
@@ -89,3 +92,31 @@ def wait_until(driver, condition, timeout=10, message=""):
 def wait_ready(driver):
     wait_until(driver, lambda d: d.execute_script("return document.documentElement.dataset.ready") == "yes",
                message="the page did not get ready")
+
+
+# ---- input as the pupil's hands give it, through the DevTools protocol ----
+
+def mouse_click(driver, x, y, count=1):
+    """One click at (x, y) in CSS pixels of the viewport: the pointer moves
+    there, the left button goes down and comes up; count is the click count
+    the system would give (2 for the second click of a double click)."""
+    for kind, extra in (("mouseMoved", {}), ("mousePressed", {"button": "left", "buttons": 1, "clickCount": count}),
+                        ("mouseReleased", {"button": "left", "buttons": 0, "clickCount": count})):
+        driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, **extra})
+
+
+KEYS = {
+    "Enter": {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"},
+    "Space": {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "text": " "},
+    "Escape": {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27},
+}
+
+
+def hold_key(driver, name, repeats):
+    """The key pressed, held down for repeats of the keyboard's auto-repeat,
+    and let go."""
+    key = KEYS[name]
+    for k in range(repeats + 1):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "autoRepeat": k > 0, **key})
+    up = {name: value for name, value in key.items() if name != "text"}
+    driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", **up})

@@ -239,10 +239,16 @@ def whole_run(run, url):
     wrong = answer + 1 if answer < 20 else answer - 1
     run.type("a wrong answer typed", str(wrong), lambda s: True)
     run.act("Tab to 确定", ["Tab"], lambda s: "确定 push button" in s)
-    said = run.act("确定 with a wrong answer", ["space"], lambda s: ENCOURAGEMENT in s and problem in s)
-    if sorted(said) != sorted(["答案 entry", problem, ENCOURAGEMENT]):
-        raise Failure(f"after a wrong answer Orca said {said}, not the answer box, the problem and "
-                      f"{ENCOURAGEMENT} once each")
+    said = run.act("确定 with a wrong answer", ["space"],
+                   lambda s: any(ENCOURAGEMENT in u for u in s) and any(problem in u for u in s))
+    # The box, then the encouragement and the problem (in one utterance or
+    # two, in either order), each once.
+    rest = [u for u in said if u != "答案 entry"]
+    if (said.count("答案 entry") != 1 or sum(u.count(ENCOURAGEMENT) for u in rest) != 1
+            or sum(u.count(problem) for u in rest) != 1
+            or "".join(sorted(rest)).replace(ENCOURAGEMENT, "").replace(problem, "").strip(" ")):
+        run.failures.append(f"after a wrong answer Orca said {said}, not the answer box, "
+                            f"{ENCOURAGEMENT} and the problem once each")
     shown = run.shown()
     if shown["answer"] != "" or shown["focus"] != "SF-Text3" or shown["feedback"] != ENCOURAGEMENT:
         raise Failure(f"after a wrong answer the page shows {shown}")

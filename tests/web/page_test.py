@@ -10,6 +10,7 @@ them, not read from the page's own data.
 """
 
 import argparse
+import json
 import os
 import re
 import sys
@@ -246,6 +247,7 @@ class WholeRun(PageTest):
         self.assertFalse(self.js("return document.getElementById('ended').hidden"))
 
     def test_closing_the_only_window_ends_the_run(self):
+        time.sleep(0.7)  # past the guard of the window that has just opened
         self.d.find_element(By.CSS_SELECTOR, "#about .close").click()
         self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
         self.assertEqual(self.open_windows(), [])
@@ -256,24 +258,28 @@ class WholeRun(PageTest):
         self.results_after_one_skipped_problem()
         self.d.find_element(By.CSS_SELECTOR, "#taskbar button").click()
         self.wait_active("SF")
+        time.sleep(0.7)  # past the guard of the window the taskbar brought up
         self.d.find_element(By.CSS_SELECTOR, "#SF .close").click()
         self.wait(lambda: self.open_windows() == ["cj"], "the practice window did not close alone")
         # Active again, the results window writes a further report.
         self.wait_active("cj")
         self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2)
+        time.sleep(0.7)
         self.d.find_element(By.CSS_SELECTOR, "#cj .close").click()
         self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
+
+    def drag(self, window, dx, dy):
+        """The window moved by its caption bar."""
+        caption = self.d.find_element(By.CSS_SELECTOR, f"#{window} .caption .title")
+        ActionChains(self.d).move_to_element(caption).click_and_hold().move_by_offset(dx // 2, dy // 2) \
+            .move_by_offset(dx - dx // 2, dy - dy // 2).release().perform()
 
     def test_moving_windows_and_pressing_the_one_beneath(self):
         def client_at():
             return self.js("const r = document.querySelector(arguments[0] + ' .client').getBoundingClientRect();"
                            "return [r.x, r.y]", "#" + self.active_window())
 
-        def drag(window, dx, dy):
-            caption = self.d.find_element(By.CSS_SELECTOR, f"#{window} .caption .title")
-            ActionChains(self.d).move_to_element(caption).click_and_hold().move_by_offset(dx // 2, dy // 2) \
-                .move_by_offset(dx - dx // 2, dy - dy // 2).release().perform()
-
+        drag = self.drag
         drag("about", 150, 60)
         self.assertEqual(client_at(), [FRAME[0], FRAME[1]], "the about window cannot be moved")
         self.keys(Keys.SPACE)
@@ -300,6 +306,53 @@ class WholeRun(PageTest):
         self.wait_active("cj")
         self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2, "active again, a further report")
 
+    def results_over_the_practice_window_moved_aside(self):
+        """成绩 opened over the practice window moved aside by (150, 60): the
+        practice window's close box shows beside 成绩, its buttons below."""
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        self.drag("SF", 150, 60)
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        time.sleep(0.7)
+
+    def visible_centre(self, selector):
+        """The centre of a part of the window beneath, which 成绩 does not cover."""
+        x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.x + r.width / 2, r.y + r.height / 2]", selector)
+        self.assertEqual(self.js("return document.elementFromPoint(arguments[0], arguments[1]).closest('#cj')", x, y),
+                         None, f"{selector} shows beside 成绩")
+        return x, y
+
+    def test_one_click_on_the_close_box_of_a_window_beneath(self):
+        # One click there brings the window up and closes it, as a window
+        # manager's close box does.
+        self.results_over_the_practice_window_moved_aside()
+        browser.mouse_click(self.d, *self.visible_centre("#SF .close"))
+        self.wait(lambda: self.open_windows() == ["cj"], "one click on its close box did not close the window beneath")
+        self.wait_active("cj")
+        self.assertEqual(self.report_lines(), report(1, 0, 1, 0) * 2, "成绩, active again, writes a further report")
+        time.sleep(0.1)
+        self.assertTrue(self.js("return document.getElementById('ended').hidden"), "the run goes on")
+
+    def test_one_click_on_a_control_of_a_window_beneath(self):
+        # The click that brings the window up is the pupil's own: it presses
+        # the button, or puts the focus in the box, beneath the pointer.
+        self.results_over_the_practice_window_moved_aside()
+        browser.mouse_click(self.d, *self.visible_centre("#SF-Command1"))
+        self.wait_active("SF")
+        self.assertEqual(self.text("SF", "Label8"), "第 2题", "出题 was pressed")
+        self.assertEqual(self.focused(), "SF-Text3")
+        self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
+        self.wait_active("cj")
+        time.sleep(0.7)
+        browser.mouse_click(self.d, *self.visible_centre("#SF-Text3"))
+        self.wait_active("SF")
+        self.assertEqual(self.focused(), "SF-Text3")
+        self.assertEqual(self.text("SF", "Label8"), "第 2题")
+
     def report_lines(self):
         return self.js("return [...document.querySelectorAll('#cj-report p')].map(p => p.textContent)")
 
@@ -310,36 +363,116 @@ def report(total, right, wrong, score):
 
 
 class DoubleClickGuard(PageTest):
-    def double_click(self, element, interval):
-        ActionChains(self.d).move_to_element(element).click().pause(interval).click().perform()
+    # The guard holds a window's presses for 625 ms after it appears.
+    GUARD = 0.625
 
-    def test_a_double_click_presses_nothing_on_the_next_window(self):
-        for interval in (0.06, 0.4):
+    def centre(self, selector):
+        return self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.x + r.width / 2, r.y + r.height / 2]", selector)
+
+    def double_click_at(self, x, y, interval):
+        """Two clicks at (x, y), the second pressed interval seconds after the
+        first. Gives the time, as the page saw it, from the first click to
+        the second one."""
+        self.js("window.seen = []; window.addEventListener('click', () => window.seen.push(performance.now()), true)")
+        browser.mouse_click(self.d, x, y)
+        first = time.monotonic()
+        time.sleep(max(0, interval - (time.monotonic() - first)))
+        browser.mouse_click(self.d, x, y, count=2)
+        seen = self.js("return window.seen")
+        self.assertEqual(len(seen), 2, "both clicks reached the page")
+        return (seen[1] - seen[0]) / 1000
+
+    def rows(self, prepare, where, check):
+        """The double click at 60, 400 and 550 ms (the last within the
+        quarter the guard adds to the 500 ms interval): prepare() brings the
+        page to the window clicked, where() gives the point, check() what the
+        pupil must see after. A machine too busy to give the second click
+        inside the guard tries again, and fails at the third."""
+        for interval in (0.06, 0.4, 0.55):
             with self.subTest(interval=interval):
-                self.setUp()
-                time.sleep(0.7)  # the page opened a while ago
-                # 继续 lies over 退出 of the practice window: were the second
-                # press taken, it would end the run.
-                self.double_click(self.element("about", "Command1"), interval)
-                self.wait_active("SF")
-                time.sleep(0.1)
-                self.assertEqual(self.open_windows(), ["SF"])
-                self.assertEqual(self.focused(), "SF-Text1", "an ignored press moves no focus")
-                # Keys act at once.
-                self.keys(Keys.TAB, Keys.SPACE)
-                self.assertEqual(self.text("SF", "Label8"), "第 1题")
+                for attempt in range(3):
+                    self.setUp()
+                    time.sleep(0.7)  # the page opened a while ago
+                    prepare()
+                    time.sleep(0.7)
+                    x, y = where()
+                    gap = self.double_click_at(x, y, interval)
+                    if gap < self.GUARD - 0.02:
+                        break
+                else:
+                    self.fail(f"the second click came {gap * 1000:.0f} ms after the first, not {interval * 1000:.0f}")
+                time.sleep(0.1)  # the end of a run waits for the event that closed the last window
+                check()
+                self.assertTrue(self.js("return document.getElementById('ended').hidden"), "the run goes on")
 
-                # 退出 of the practice window lies over 退出 of the results window.
-                time.sleep(0.7)
-                exit_button = self.element("SF", "Command3")
-                ActionChains(self.d).move_to_element_with_offset(exit_button, -30, -8).click() \
-                    .pause(interval).click().perform()
-                self.wait_active("cj")
-                time.sleep(0.1)
-                self.assertEqual(self.open_windows(), ["SF", "cj"])
-                self.assertEqual(self.focused(), "cj-Command1")
-                self.keys(Keys.SPACE)
-                self.wait_active("SF")
+    def test_a_double_click_on_continue_presses_nothing_on_the_practice_window(self):
+        # 继续 lies over 退出 of the practice window: were the second press
+        # taken, it would end the run.
+        def check():
+            self.wait_active("SF")
+            self.assertEqual(self.open_windows(), ["SF"])
+            self.assertEqual(self.focused(), "SF-Text1", "an ignored press moves no focus")
+            # Keys act at once.
+            self.keys(Keys.TAB, Keys.SPACE)
+            self.assertEqual(self.text("SF", "Label8"), "第 1题")
+
+        self.rows(lambda: None, lambda: self.centre("#about-Command1"), check)
+
+    def test_a_double_click_on_quit_presses_nothing_on_the_results_window(self):
+        # 退出 of the practice window lies over 退出 of the results window.
+        def prepare():
+            self.keys(Keys.SPACE)
+            self.wait_active("SF")
+            self.keys(Keys.TAB, Keys.SPACE)
+            self.new_problem(1)
+
+        def where():
+            x, y = self.centre("#SF-Command3")
+            return x - 30, y - 8
+
+        def check():
+            self.wait_active("cj")
+            self.assertEqual(self.open_windows(), ["SF", "cj"])
+            self.assertEqual(self.focused(), "cj-Command1")
+            self.assertEqual(self.report_lines(), report(1, 0, 1, 0))
+
+        self.rows(prepare, where, check)
+
+    def test_a_double_click_on_go_on_practising_presses_nothing_beneath(self):
+        # The lower half of 继续做题 lies over 出题 of the practice window.
+        def where():
+            x, y = self.centre("#cj-Command1")
+            return x, y + 8
+
+        def check():
+            self.wait_active("SF")
+            self.assertEqual(self.open_windows(), ["SF"])
+            self.assertEqual(self.text("SF", "Label8"), "第 1题", "出题 was not pressed")
+            self.assertEqual(self.focused(), "SF-Command3", "an ignored press moves no focus")
+
+        def prepare():
+            self.results_after_one_skipped_problem()
+            x, y = where()
+            self.assertEqual(self.js("return document.elementFromPoint(arguments[0], arguments[1]).id", x, y),
+                             "cj-Command1")
+            below = self.js("const r = document.getElementById('SF-Command1').getBoundingClientRect();"
+                            "return [r.left, r.top, r.right, r.bottom]")
+            self.assertTrue(below[0] <= x < below[2] and below[1] <= y < below[3], "the point lies over 出题")
+
+        self.rows(prepare, where, check)
+
+    def test_a_double_click_on_the_results_close_box_closes_it_alone(self):
+        # 成绩's close box lies over the practice window's.
+        def check():
+            self.wait_active("SF")
+            self.assertEqual(self.open_windows(), ["SF"], "the practice window stays")
+            self.assertEqual(self.text("SF", "Label8"), "第 1题")
+
+        self.rows(self.results_after_one_skipped_problem, lambda: self.centre("#cj .close"), check)
+
+    def report_lines(self):
+        return self.js("return [...document.querySelectorAll('#cj-report p')].map(p => p.textContent)")
 
     def test_a_click_without_a_pointer_acts_at_once(self):
         # As assistive technology presses a button: a click with no pointer press.
@@ -386,23 +519,74 @@ class Keys_(PageTest):
     def test_enter_and_escape_press_only_a_focused_button(self):
         self.keys(Keys.SPACE)
         self.wait_active("SF")
-        cases = [  # where the focus is, the key, whether 出题 or 退出 was pressed
-            ("Text1", Keys.ENTER), ("Text1", Keys.ESCAPE), ("Text2", Keys.ENTER), ("Text3", Keys.ENTER),
-            ("Command2", Keys.ESCAPE), ("Command3", Keys.ESCAPE),
-        ]
-        for name, key in cases:
-            with self.subTest(focus=name, key=repr(key)):
-                self.js("arguments[0].focus()", self.element("SF", name))
-                self.keys(key)
-                time.sleep(0.05)
-                self.assertEqual(self.open_windows(), ["SF"])
-                self.assertEqual(self.text("SF", "Label8"), "")
-                self.assertEqual(self.text("SF", "Label7"), "")
+
+        def nothing_pressed(number, verdict, where):
+            # (where the focus is, the key) in each box, and Escape on 确定 and 退出
+            for name, key in [(box, key) for box in ("Text1", "Text2", "Text3") for key in ("Enter", "Escape")] + [
+                    ("Command2", "Escape"), ("Command3", "Escape")]:
+                with self.subTest(where=where, focus=name, key=key):
+                    before = [self.text("SF", box) for box in ("Text1", "Text2", "Text3")]
+                    self.js("arguments[0].focus()", self.element("SF", name))
+                    browser.hold_key(self.d, key, 0)
+                    time.sleep(0.05)
+                    self.assertEqual(self.open_windows(), ["SF"], "退出 was not pressed")
+                    self.assertEqual(self.text("SF", "Label8"), number, "出题 was not pressed")
+                    self.assertEqual(self.text("SF", "Label7"), verdict, "确定 was not pressed")
+                    self.assertEqual([self.text("SF", box) for box in ("Text1", "Text2", "Text3")], before)
+                    self.assertEqual(self.focused(), f"SF-{name}")
+
+        nothing_pressed("", "", "before 出题")
         self.js("arguments[0].focus()", self.element("SF", "Command1"))
         self.keys(Keys.ENTER)
         answer = self.new_problem(1)
+        nothing_pressed("第 1题", "", "after 出题")
+        self.js("arguments[0].focus()", self.element("SF", "Text3"))
         self.keys(str(answer + 1), Keys.TAB, Keys.ENTER)
         self.assertEqual(self.text("SF", "Label7"), ENCOURAGEMENT)
+
+    def count_reports_spoken(self):
+        """From now on, window.reports counts the reports given to the live region."""
+        self.js("window.reports = 0; new MutationObserver(records => { for (const r of records)"
+                " window.reports += r.addedNodes.length; })"
+                ".observe(document.querySelector('[data-announcer=report]'), {childList: true});")
+
+    def test_a_key_held_on_quit_opens_the_results_once(self):
+        # However often the keyboard repeats the key, 成绩 opens once and
+        # stays open with its report.
+        for key, repeats in (("Enter", 3), ("Enter", 4), ("Space", 3), ("Space", 4)):
+            with self.subTest(key=key, repeats=repeats):
+                self.setUp()
+                self.keys(Keys.SPACE)
+                self.wait_active("SF")
+                self.keys(Keys.TAB, Keys.SPACE)
+                self.new_problem(1)
+                self.js("arguments[0].focus()", self.element("SF", "Command3"))
+                self.count_reports_spoken()
+                browser.hold_key(self.d, key, repeats)
+                self.wait_active("cj")
+                time.sleep(0.1)
+                self.assertEqual(self.open_windows(), ["SF", "cj"])
+                self.assertEqual(self.active_window(), "cj")
+                self.assertEqual(self.focused(), "cj-Command1")
+                self.assertEqual(self.report_lines(), report(1, 0, 1, 0))
+                self.assertEqual(self.js("return window.reports"), 1, "成绩 opened once")
+
+    def test_a_key_held_on_the_results_quit_ends_the_page_once(self):
+        # No 重新开始, 继续 and a new run behind the end.
+        for key, repeats in (("Enter", 2), ("Enter", 3), ("Space", 3)):
+            with self.subTest(key=key, repeats=repeats):
+                self.setUp()
+                self.results_after_one_skipped_problem()
+                self.js("arguments[0].focus()", self.element("cj", "Command2"))
+                browser.hold_key(self.d, key, repeats)
+                self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
+                time.sleep(0.1)
+                self.assertEqual(self.open_windows(), [])
+                self.assertFalse(self.js("return document.getElementById('ended').hidden"))
+                self.assertEqual(self.focused(), "again")
+
+    def report_lines(self):
+        return self.js("return [...document.querySelectorAll('#cj-report p')].map(p => p.textContent)")
 
 
 class LongPaste(PageTest):
@@ -557,6 +741,49 @@ class Layout(PageTest):
         self.assertEqual(len({y for _, y in lines}), 8, "one line below the other")
 
 
+    def test_labels_are_written_from_the_top_as_on_the_desktop(self):
+        # A label's first line stands at the top of its rectangle, as a
+        # classic form draws it: the ink of 电 (about's 电话：) and of 第 (the
+        # practice window's 第 1题) starts where the desktop faces' does.
+        from PIL import Image
+        desktop, tolerance = label_ink()
+
+        def ink_top(window, name, background):
+            image = Image.open(self.screenshot(f"{'site' if ARGS.site else 'single'}-ink-{window}")).convert("RGB")
+            x, y, width, height = [round(v) for v in self.js(
+                "const r = arguments[0].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]",
+                self.element(window, name))]
+            glyph = round(float(self.js("return getComputedStyle(arguments[0]).fontSize", self.element(window, name))[:-2]))
+            for row in range(height):
+                # The first character's columns; ink is what stands clearly off the window's colour.
+                if any(sum(abs(a - b) for a, b in zip(image.getpixel((x + column, y + row)), background)) > 150
+                       for column in range(glyph)):
+                    return row
+            self.fail(f"no ink in {window}.{name}")
+
+        top = ink_top("about", "Label4", (128, 255, 255))
+        self.assertTrue(self.text("about", "Label4").startswith("电"))
+        self.assertLessEqual(abs(top - desktop["about.Label4"]), tolerance,
+                             f"电 stands {top} px below the label's top, on the desktop {desktop['about.Label4']}")
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.new_problem(1)
+        top = ink_top("SF", "Label8", (128, 255, 255))
+        self.assertLessEqual(abs(top - desktop["SF.Label8"]), tolerance,
+                             f"第 stands {top} px below the label's top, on the desktop {desktop['SF.Label8']}")
+
+
+def label_ink():
+    """The desktop's ink tops (pixels below a label's top at 96 dpi, by
+    "window.control") and how far a face may stand off them, as
+    tests/support/label_ink.json has them."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "label_ink.json"),
+              encoding="utf-8") as f:
+        data = json.load(f)
+    return data["inkTop"], data["tolerance"]
+
+
 class Accessibility(PageTest):
     def tree(self):
         nodes = self.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
@@ -619,6 +846,9 @@ class Accessibility(PageTest):
             self.assertEqual(self.live_texts("assertive"), [verdict], "the verdict in a live region")
             said = self.js("return window.spoken.filter(t => t === arguments[0]).length", verdict)
             self.assertEqual(said, 1, "the verdict is given to a live region once, also when it is the same again")
+            box = self.find("textbox", "答案")[0]
+            self.assertEqual(box.get("description", {}).get("value"), verdict + " " + spoken,
+                             "the answer box is described by the verdict, then the problem")
             self.js("arguments[0].focus()", self.element("SF", "Text3"))
             self.js("arguments[0].value = ''", self.element("SF", "Text3"))
 
@@ -636,6 +866,10 @@ class Accessibility(PageTest):
 
 class Shipping(PageTest):
     def test_a_run_goes_on_without_the_network_once_open(self):
+        if ARGS.site:
+            # The first visit's service worker keeps the folder; that done,
+            # nothing more is asked of the server.
+            self.wait(lambda: self.js("return !!navigator.serviceWorker.controller"), "no service worker took over")
         before = len(self.requests)
         self.d.execute_cdp_cmd("Network.enable", {})
         self.d.execute_cdp_cmd("Network.emulateNetworkConditions",

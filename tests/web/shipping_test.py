@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """What the web build ships: the font subsets and the zip.
 
-usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR --assets DIR
+usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR --assets DIR [--date SECONDS]
+
+--date is the commit's time the build took (empty where it had none).
 """
 
 import argparse
 import io
 import re
 import sys
+import time
 import unittest
 import zipfile
 
@@ -110,6 +113,28 @@ class Zip(unittest.TestCase):
             with open(ARGS.single, "rb") as single:
                 self.assertEqual(archive.read(top + "jiajian.html"), single.read())
 
+    def test_a_note_in_chinese_on_how_to_open_each_shape(self):
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            top = archive.namelist()[0].split("/")[0]
+            data = archive.read(f"{top}/说明.txt")
+        # Notepad on any Windows reads it as UTF-8: a byte-order mark, CRLF.
+        self.assertTrue(data.startswith("\ufeff".encode("utf-8")))
+        note = data.decode("utf-8-sig")
+        self.assertNotIn("\n", note.replace("\r\n", ""))
+        for words in ("jiajian.html", "双击", "site", "网站服务器", "index.html", "JavaScript", "WebAssembly"):
+            self.assertIn(words, note)
+        self.assertIn(top.split("-")[1], note, "the version")
+
+    def test_entries_dated_at_the_commit(self):
+        if not ARGS.date:
+            self.skipTest("the build had no commit time (neither a checkout nor SOURCE_DATE_EPOCH)")
+        # A zip keeps local times to two seconds; the build writes UTC.
+        moment = time.gmtime(int(ARGS.date))
+        wanted = tuple(moment[:5]) + (moment.tm_sec - moment.tm_sec % 2,)
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            dates = {info.date_time for info in archive.infolist()}
+        self.assertEqual(dates, {wanted})
+
     def test_the_single_file_needs_no_other_file(self):
         with open(ARGS.single, encoding="utf-8") as f:
             html = f.read()
@@ -118,6 +143,9 @@ class Zip(unittest.TestCase):
         outside = [r for pair in references for r in pair if r and not r.startswith("data:") and "'" not in r]
         self.assertEqual(outside, [])
         self.assertNotIn("<script src", html)
+        # Nor a service worker or a manifest, which a file:// page cannot have.
+        self.assertNotIn("serviceWorker", html)
+        self.assertNotIn('rel="manifest"', html)
 
 
 def main():
@@ -125,6 +153,7 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("zip", "fonts", "single", "site", "assets"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--date", default="")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

@@ -50,18 +50,23 @@ import time
 PATH = "/usr/bin:/bin"
 
 # What each font name the windows ask for should be drawn with, best first:
-# the faces the Qt build substitutes. The dialog fonts (and the system font a
-# control without a font of its own gets) stand for 宋体, as on a Chinese
-# Windows.
-SONG = ("AR PL UMing CN", "Noto Serif CJK SC")
-FONTS = {
-    "隶书": ("LXGW WenKai", "AR PL UKai CN"),
-    "宋体": SONG,
-    "黑体": ("WenQuanYi Zen Hei", "Noto Sans CJK SC"),
-    "MS Shell Dlg": SONG,
-    "MS Shell Dlg 2": SONG,
-    "System": SONG,
-}
+# the Debian faces the window rules substitute on Linux (windows/rules/
+# fonts.json, which the Qt build reads too). The dialog fonts (and the system
+# font a control without a font of its own gets) stand for 宋体, as on a
+# Chinese Windows.
+FONTS_JSON = pathlib.Path(__file__).resolve().parents[2] / "windows" / "rules" / "fonts.json"
+
+
+def linux_substitutes():
+    with open(FONTS_JSON, encoding="utf-8") as f:
+        faces = json.load(f)["faces"]
+    fonts = {name: tuple(lists["linux"]) for name, lists in faces.items()}
+    for dialog in ("MS Shell Dlg", "MS Shell Dlg 2", "System"):
+        fonts[dialog] = fonts["宋体"]
+    return fonts
+
+
+FONTS = linux_substitutes()
 # font_probe.exe's names for the last one
 PROBE_NAMES = {"System": "(system font)"}
 

@@ -1,12 +1,16 @@
 #include "about_window.h"
 
 #include "accessibility.h"
+#include "binding.h"
 #include "frame.h"
 #include "practice_window.h"
 #include "window_manager_hints.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace jiajian {
 
@@ -23,8 +27,12 @@ about::about(QWidget* parent) : QWidget(parent) {
 
     // The window's content, spoken as it opens: the heading, then the credit
     // lines from the top down.
-    setAccessibleDescription(SpokenTexts({Label6->text(), Label1->text(), Label2->text(), Label3->text(),
-                                          Label4->text(), Label5->text()}));
+    std::vector<std::string> lines;
+    for (const QLabel* label : {Label6, Label1, Label2, Label3, Label4, Label5}) {
+        lines.push_back(label->text().toStdString());
+    }
+    const std::vector<std::string_view> spoken(lines.begin(), lines.end());
+    setAccessibleDescription(ToQString(rules::Spoken(spoken)));
 
     connect(Command1, &QPushButton::clicked, this, &about::Command1Click);
     if (!forms::About().taskbarButton) SkipTaskbar(this);

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
-#include <algorithm>
 #include <vector>
 
 namespace jiajian {
@@ -146,10 +145,6 @@ void Notify(QWidget* window, int index, QAccessible::Event type) {
     }
 }
 
-bool OnlyHyphens(const QString& text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('-'); });
-}
-
 }  // namespace
 
 void InstallAccessibility() {
@@ -161,26 +156,6 @@ void InstallAccessibility() {
 }
 
 void WatchPieceEvents(PieceEventWatcher watcher) { g_watcher = watcher; }
-
-QString SpokenTexts(const QStringList& texts) {
-    QStringList spoken;
-    for (const QString& text : texts) {
-        const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty()) spoken.append(trimmed);
-    }
-    return spoken.join(QLatin1Char(' '));
-}
-
-QString SpokenReport(const QStringList& reportLines, const QString& rating) {
-    QStringList texts;
-    // The row of hyphens only underlines the heading; spoken, it would be
-    // sixteen hyphens.
-    for (const QString& line : reportLines) {
-        if (!OnlyHyphens(line.trimmed())) texts.append(line);
-    }
-    texts.append(rating);
-    return SpokenTexts(texts);
-}
 
 void PiecesAdded(QWidget* window, int first) {
     const auto* speaking = dynamic_cast<const SpeakingWindow*>(window);

@@ -10,12 +10,12 @@
 // notification role that is shown, and so spoken at once, when a verdict or a
 // problem would otherwise go unheard because the focus does not move.
 //
-// The texts spoken are those on the screen, joined by single blanks.
+// The texts spoken are those on the screen, as windows/rules gives them
+// (rules::Spoken, rules::SpokenReport).
 
 #include <QList>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 
 class QAccessibleEvent;
 class QWidget;
@@ -40,13 +40,6 @@ public:
 // Gives the program's windows and their pieces the accessible interfaces of
 // this file. Safe to call more than once; every window calls it.
 void InstallAccessibility();
-
-// Texts as spoken: each trimmed, the empty ones left out, joined by single
-// blanks.
-QString SpokenTexts(const QStringList& texts);
-
-// A report as spoken: its lines without the row of hyphens, then the rating.
-QString SpokenReport(const QStringList& reportLines, const QString& rating);
 
 // Where the events about pieces go besides Qt's bridge to screen readers,
 // which takes them only while a screen reader listens: a test watches them

@@ -78,10 +78,6 @@ T* Control(const QWidget* window, std::string_view name) {
 // Keeps an auto-size label fitted to its caption; call after changing it.
 void FitLabel(QWidget* label);
 
-// Sets a text box's text, giving the memory of a very long text back to the
-// system once it has gone.
-void SetBoxText(QLineEdit* box, const QString& text);
-
 // Ends the program: every window closes at once and the event loop ends with
 // exit status 0.
 void EndProgram();

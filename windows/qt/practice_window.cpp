@@ -1,9 +1,11 @@
 #include "practice_window.h"
 
 #include "accessibility.h"
+#include "binding.h"
 #include "frame.h"
 #include "random.h"
 #include "results_window.h"
+#include "text_box.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,30 +44,29 @@ SF::~SF() = default;
 
 cj* SF::results() const { return m_results; }
 
+QWidget* SF::Shows(ViewText which) const {
+    return findChild<QWidget*>(ToQString(rules::ControlOf(which)), Qt::FindDirectChildrenOnly);
+}
+
 std::string SF::Text(ViewText which) const {
-    switch (which) {
-    case ViewText::Sign: return Label1->text().toStdString();
-    case ViewText::Feedback: return Label7->text().toStdString();
-    case ViewText::ProblemNumber: return Label8->text().toStdString();
-    case ViewText::FirstNumber: return Text1->text().toStdString();
-    case ViewText::SecondNumber: return Text2->text().toStdString();
-    case ViewText::Answer: return m_emptyAnswerOnFocus ? std::string() : Text3->text().toStdString();
-    }
+    if (which == ViewText::Answer && m_emptyAnswerOnFocus) return {};
+    const QWidget* control = Shows(which);
+    if (const auto* box = qobject_cast<const QLineEdit*>(control)) return box->text().toStdString();
+    if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text().toStdString();
     return {};
 }
 
 void SF::SetText(ViewText which, std::string_view text) {
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    switch (which) {
-    case ViewText::Sign: Label1->setText(s); break;
-    case ViewText::Feedback:
-        Label7->setText(s);
-        FitLabel(Label7);
-        break;
-    case ViewText::ProblemNumber: Label8->setText(s); break;
-    case ViewText::FirstNumber: SetBoxText(Text1, s); break;
-    case ViewText::SecondNumber: SetBoxText(Text2, s); break;
-    case ViewText::Answer:
+    const QString s = ToQString(text);
+    QWidget* control = Shows(which);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(s);
+        FitLabel(label);
+        return;
+    }
+    auto* box = qobject_cast<QLineEdit*>(control);
+    if (!box) return;
+    if (which == ViewText::Answer) {
         // The drill empties the answer box just before it puts the focus
         // there. Emptied first, the box would move its caret while another
         // control has the focus, and a screen reader that sees the caret
@@ -73,9 +74,9 @@ void SF::SetText(ViewText which, std::string_view text) {
         // already and leaves the focus move unspoken. So a box without the
         // focus is emptied as the focus arrives, within the same handler.
         m_emptyAnswerOnFocus = s.isEmpty() && !Text3->hasFocus() && !Text3->text().isEmpty();
-        if (!m_emptyAnswerOnFocus) SetBoxText(Text3, s);
-        break;
+        if (m_emptyAnswerOnFocus) return;
     }
+    SetBoxText(box, s);
 }
 
 void SF::FocusAnswer() {
@@ -102,11 +103,7 @@ QList<SpokenPiece> SF::spokenPieces() const {
 
 void SF::DescribeAnswerBox() {
     // The feedback, then the problem as the window shows it once one is set.
-    QStringList shown{Label7->text()};
-    if (!Label8->text().isEmpty()) {
-        shown << Label8->text() << Text1->text() << Label1->text() << Text2->text() << Label2->text();
-    }
-    const QString description = SpokenTexts(shown);
+    const QString description = ToQString(rules::AnswerDescription(*this));
     if (Text3->accessibleDescription() != description) Text3->setAccessibleDescription(description);
 }
 

@@ -69,6 +69,9 @@ public:
     QLabel* Label8 = nullptr;  // problem number
 
 private:
+    // The control that shows the text (rules::ControlOf).
+    QWidget* Shows(ViewText which) const;
+
     void Command1Click();
     void Command2Click();
     void Command3Click();

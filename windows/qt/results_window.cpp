@@ -1,6 +1,7 @@
 #include "results_window.h"
 
 #include "accessibility.h"
+#include "binding.h"
 #include "frame.h"
 #include "practice.h"
 #include "report.h"
@@ -43,7 +44,7 @@ void cj::Activate() {
     m_lines.append(latest);
     Label1->setText(QString::fromStdString(report.rating));
     // Spoken as the window becomes active: the report just written and the rating.
-    setAccessibleDescription(SpokenReport(latest, Label1->text()));
+    setAccessibleDescription(ToQString(rules::SpokenReport(report)));
     PiecesAdded(this, piecesBefore);
     update();
 }

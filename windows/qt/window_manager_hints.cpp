@@ -91,7 +91,21 @@ bool MouseButtonHeldOver(const QWidget* window) {
     return held && QRectF(window->frameGeometry()).contains(at);
 }
 
+bool PointerOverFrame(const QWidget* window) {
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window->windowHandle()) return window->frameGeometry().contains(QCursor::pos());
+    const auto cookie = xcb_query_pointer(c, static_cast<xcb_window_t>(window->winId()));
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, cookie, nullptr);
+    if (!reply) return false;
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    const QPointF at(reply->root_x / ratio, reply->root_y / ratio);
+    std::free(reply);
+    return QRectF(window->frameGeometry()).contains(at);
+}
+
 #elif defined(Q_OS_WIN)
+
+bool PointerOverFrame(const QWidget* window) { return window->frameGeometry().contains(QCursor::pos()); }
 
 bool MouseButtonHeldOver(const QWidget* window) {
     const bool held = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) | GetAsyncKeyState(VK_MBUTTON)) < 0;
@@ -109,6 +123,8 @@ void ForbidMoving(QWidget* window) {
 }
 
 #else
+
+bool PointerOverFrame(const QWidget* window) { return window->frameGeometry().contains(QCursor::pos()); }
 
 void SkipTaskbar(QWidget*) {}
 void ForbidMoving(QWidget*) {}

@@ -16,4 +16,7 @@ void ForbidMoving(QWidget* window);
 // at this moment (asked of the window system where it can tell).
 bool MouseButtonHeldOver(const QWidget* window);
 
+// Whether the pointer is over the window, its frame included.
+bool PointerOverFrame(const QWidget* window);
+
 }  // namespace jiajian

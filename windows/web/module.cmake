@@ -1,12 +1,13 @@
-# The browser face's WebAssembly module: the drill and the forms behind a
-# small C interface (module.cpp; json.cpp writes what it returns), built twice from the same objects:
+# The browser face's WebAssembly module: the drill, the forms and the window
+# rules behind a small C interface (module.cpp; json.cpp writes what it
+# returns), built twice from the same objects:
 #   jiajian.js + jiajian.wasm   for a page served over HTTP;
 #   jiajian-single.js           the same with the wasm inlined, for a page
 #                               opened from a file (file:// cannot fetch it).
 # Both are ES5 factories: createJiajian(options) gives a promise of the
 # module, whose ccall/cwrap call the jj_ functions.
 add_library(jiajian_web_module OBJECT ${CMAKE_CURRENT_LIST_DIR}/module.cpp ${CMAKE_CURRENT_LIST_DIR}/json.cpp)
-target_link_libraries(jiajian_web_module PUBLIC jiajian_logic jiajian_forms jiajian_runtime)
+target_link_libraries(jiajian_web_module PUBLIC jiajian_rules jiajian_logic jiajian_forms jiajian_runtime)
 
 set(jiajian_web_link_options
     -Oz
@@ -18,12 +19,12 @@ set(jiajian_web_link_options
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString)
 
 add_executable(jiajian_web $<TARGET_OBJECTS:jiajian_web_module>)
-target_link_libraries(jiajian_web PRIVATE jiajian_logic jiajian_forms jiajian_runtime)
+target_link_libraries(jiajian_web PRIVATE jiajian_rules jiajian_logic jiajian_forms jiajian_runtime)
 target_link_options(jiajian_web PRIVATE ${jiajian_web_link_options})
 set_target_properties(jiajian_web PROPERTIES OUTPUT_NAME jiajian SUFFIX .js)
 
 add_executable(jiajian_web_single $<TARGET_OBJECTS:jiajian_web_module>)
-target_link_libraries(jiajian_web_single PRIVATE jiajian_logic jiajian_forms jiajian_runtime)
+target_link_libraries(jiajian_web_single PRIVATE jiajian_rules jiajian_logic jiajian_forms jiajian_runtime)
 target_link_options(jiajian_web_single PRIVATE ${jiajian_web_link_options} -sSINGLE_FILE=1)
 set_target_properties(jiajian_web_single PROPERTIES OUTPUT_NAME jiajian-single SUFFIX .js)
 

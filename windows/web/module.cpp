@@ -1,23 +1,55 @@
 // The drill and the forms for the browser face, as a WebAssembly module with
 // a small C interface. The page keeps no rules of its own: it draws the
-// forms' rows (jj_forms), tells the module what the pupil typed
-// (jj_set_text), calls 出题 and 确定 (jj_new_problem, jj_check_answer), and
-// writes back the texts the drill left in the module's PracticeView
-// (jj_view). The results window's lines come from BuildReport (jj_report).
+// forms' rows (jj_forms, with the installed faces that stand in for each
+// face), tells the module what the pupil typed (jj_set_text), calls 出题 and
+// 确定 (jj_new_problem, jj_check_answer), and writes back the texts the drill
+// left in the run's view (jj_view), with what the answer box is described by
+// ("description"). The results window's lines come from BuildReport
+// (jj_report), with which of them a screen reader reads ("readOut") and the
+// report as it is spoken ("spoken").
+//
+// The double-click guard: one per window, named by its form ("about", "SF",
+// "cj"), timed in milliseconds on the page's clock (performance.now()), with
+// the page's interval and a quarter more. The page tells it
+//   jj_guard_appeared(window, now)           the window was shown
+//   jj_guard_activated(window, now, byPress) it came to the front: byPress 1
+//                                            for a press on the window itself
+//                                            (caption, close box, client
+//                                            area), 0 for anything else (the
+//                                            window above closed, its
+//                                            taskbar button)
+// and asks it, 1 for "acts", 0 for "ignored", -1 for a window or source it
+// does not know:
+//   jj_guard_press(window, now)              a pointer press on a control
+//   jj_guard_close(window, now, source)      a request to close the window;
+//                                            source "pointer" (the close box),
+//                                            "keyboard", "outside" or
+//                                            "unknown"
+//   jj_guard_key(repeat)                     Enter or Space on a button; a
+//                                            key's auto-repeat presses nothing
+// A new run (jj_new_run) starts every guard afresh.
 //
 // Every text is UTF-8. A returned text stays valid until the next call into
 // the module. The module holds one run at a time.
 
+#include "binding.h"
 #include "conversions.h"
 #include "forms.h"
+#include "guard.h"
 #include "json.h"
 #include "practice.h"
 #include "random.h"
 #include "report.h"
 
-#include <iterator>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
@@ -136,6 +168,20 @@ std::string FormsJson() {
     j.close('}');
     j.key("windowTextColour");
     Colour(j, forms::kWindowTextColour);
+    // The installed faces that stand in for each face, where the page's own
+    // copy of it is missing: Windows' first, then Debian's.
+    j.key("substitutes").open('{');
+    for (const forms::Face face : {forms::Face::Li, forms::Face::Song, forms::Face::Hei}) {
+        j.key(FaceId(face)).open('{');
+        j.key("windows").open('[');
+        for (const std::string_view name : rules::WindowsCandidates(face)) j.text(name);
+        j.close(']');
+        j.key("linux").open('[');
+        for (const std::string_view name : rules::LinuxSubstitutes(face)) j.text(name);
+        j.close(']');
+        j.close('}');
+    }
+    j.close('}');
     j.key("forms").open('{');
     j.key("about");
     Form(j, forms::About());
@@ -148,64 +194,37 @@ std::string FormsJson() {
     return j.take();
 }
 
-// The practice window's control that shows a text of the drill.
-std::string_view ControlName(ViewText which) {
-    switch (which) {
-    case ViewText::Sign: return "Label1";
-    case ViewText::Feedback: return "Label7";
-    case ViewText::ProblemNumber: return "Label8";
-    case ViewText::FirstNumber: return "Text1";
-    case ViewText::SecondNumber: return "Text2";
-    case ViewText::Answer: return "Text3";
-    }
-    return {};
-}
-
-constexpr ViewText kViewTexts[] = {ViewText::Sign,        ViewText::Feedback,     ViewText::ProblemNumber,
-                                   ViewText::FirstNumber, ViewText::SecondNumber, ViewText::Answer};
-
-// The practice window's texts as the page shows them.
-class PageView final : public PracticeView {
-public:
-    PageView() { reset(); }
-
-    // The texts the practice window opens with, from its form.
-    void reset() {
-        for (const ViewText which : kViewTexts) {
-            const forms::Control* control = forms::Practice().find(ControlName(which));
-            m_texts[Index(which)] = control ? std::string(control->text) : std::string();
-        }
-        m_focusAnswer = false;
-    }
-
-    std::string Text(ViewText which) const override { return m_texts[Index(which)]; }
-    void SetText(ViewText which, std::string_view text) override { m_texts[Index(which)] = std::string(text); }
-    void FocusAnswer() override { m_focusAnswer = true; }
-
-    // Whether the drill asked for the focus in the answer box since the last
-    // call; asking clears it.
-    bool takeFocusRequest() {
-        const bool asked = m_focusAnswer;
-        m_focusAnswer = false;
-        return asked;
-    }
-
-private:
-    static std::size_t Index(ViewText which) { return static_cast<std::size_t>(which); }
-    std::string m_texts[std::size(kViewTexts)];
-    bool m_focusAnswer = false;
-};
+// The windows the page opens, by their forms' names, each with its guard.
+constexpr std::array<std::string_view, 3> kWindows{"about", "SF", "cj"};
 
 struct Run {
     PracticeState state;
-    PageView view;
+    rules::TextView view;
     ClockRandom random;
+    std::array<rules::DoubleClickGuard, kWindows.size()> guards{
+        rules::DoubleClickGuard(rules::kPageDoubleClickInterval),
+        rules::DoubleClickGuard(rules::kPageDoubleClickInterval),
+        rules::DoubleClickGuard(rules::kPageDoubleClickInterval)};
 };
 
 Run& TheRun() {
     static Run run;
     return run;
 }
+
+// The guard of a window named by its form, if the page opens such a window.
+rules::DoubleClickGuard* GuardOf(const char* window) {
+    if (!window) return nullptr;
+    for (std::size_t k = 0; k < kWindows.size(); ++k) {
+        if (kWindows[k] == window) return &TheRun().guards[k];
+    }
+    return nullptr;
+}
+
+// A time stamp of the page's clock, in whole milliseconds.
+rules::Millis At(double now) { return std::isfinite(now) ? static_cast<rules::Millis>(std::floor(now)) : 0; }
+
+int Answer(rules::Verdict verdict) { return verdict == rules::Verdict::Act ? 1 : 0; }
 
 // The text handed back by the last call that returns one.
 const char* Returned(std::string text) {
@@ -225,15 +244,14 @@ JJ_EXPORT const char* jj_forms(void) { return Returned(FormsJson()); }
 JJ_EXPORT void jj_new_run(void) {
     Run& run = TheRun();
     run.state = PracticeState{};
-    run.view.reset();
+    run.view.Reset();
+    run.guards.fill(rules::DoubleClickGuard(rules::kPageDoubleClickInterval));
 }
 
 JJ_EXPORT void jj_set_text(const char* control, const char* text) {
     if (!control || !text) return;
-    const std::string_view name(control);
-    for (const ViewText box : {ViewText::FirstNumber, ViewText::SecondNumber, ViewText::Answer}) {
-        if (name == ControlName(box)) TheRun().view.SetText(box, text);
-    }
+    const std::optional<ViewText> which = rules::TextShownBy(control);
+    if (which && rules::TypedByPupil(*which)) TheRun().view.SetText(*which, text);
 }
 
 JJ_EXPORT void jj_new_problem(void) {
@@ -247,13 +265,14 @@ JJ_EXPORT void jj_check_answer(void) {
 }
 
 JJ_EXPORT const char* jj_view(void) {
-    PageView& view = TheRun().view;
+    rules::TextView& view = TheRun().view;
     Json j;
     j.open('{');
-    for (const ViewText which : kViewTexts) {
-        j.key(ControlName(which)).text(view.Text(which));
+    for (const ViewText which : rules::kViewTexts) {
+        j.key(rules::ControlOf(which)).text(view.Text(which));
     }
-    j.key("focusAnswer").boolean(view.takeFocusRequest());
+    j.key("focusAnswer").boolean(view.TakeFocusRequest());
+    j.key("description").text(rules::AnswerDescription(view));
     j.close('}');
     return Returned(j.take());
 }
@@ -263,6 +282,9 @@ JJ_EXPORT int jj_any_problem_set(void) { return AnyProblemSet(TheRun().state) ? 
 JJ_EXPORT const char* jj_report(void) {
     const Run& run = TheRun();
     const ScoreReport report = BuildReport(run.state.cz, run.state.c1);
+    // Which written lines are read out: those of the spoken lines, in order.
+    const std::vector<std::string> spoken = rules::SpokenReportLines(report);
+    std::size_t next = 0;
     Json j;
     j.open('{');
     j.key("total").text(NumberToSignedText(report.total));
@@ -272,7 +294,48 @@ JJ_EXPORT const char* jj_report(void) {
     j.key("lines").open('[');
     for (const std::string& line : report.lines) j.text(line);
     j.close(']');
+    j.key("readOut").open('[');
+    for (const std::string& line : report.lines) {
+        const std::array<std::string_view, 1> one{line};
+        const bool read = next < spoken.size() && !rules::Spoken(one).empty() && rules::Spoken(one) == spoken[next];
+        if (read) ++next;
+        j.boolean(read);
+    }
+    j.close(']');
     j.key("rating").text(report.rating);
+    j.key("spoken").text(rules::SpokenReport(report));
     j.close('}');
     return Returned(j.take());
 }
+
+JJ_EXPORT void jj_guard_appeared(const char* window, double now) {
+    if (rules::DoubleClickGuard* guard = GuardOf(window)) guard->Appeared(At(now));
+}
+
+JJ_EXPORT void jj_guard_activated(const char* window, double now, int byPress) {
+    if (rules::DoubleClickGuard* guard = GuardOf(window)) {
+        guard->Activated(At(now), byPress ? rules::Activation::PressOnWindow : rules::Activation::Other);
+    }
+}
+
+JJ_EXPORT int jj_guard_press(const char* window, double now) {
+    const rules::DoubleClickGuard* guard = GuardOf(window);
+    return guard ? Answer(guard->PointerPress(At(now))) : -1;
+}
+
+JJ_EXPORT int jj_guard_close(const char* window, double now, const char* source) {
+    const rules::DoubleClickGuard* guard = GuardOf(window);
+    if (!guard || !source) return -1;
+    constexpr std::array<std::pair<std::string_view, rules::CloseSource>, 4> kSources{{
+        {"pointer", rules::CloseSource::Pointer},
+        {"keyboard", rules::CloseSource::Keyboard},
+        {"outside", rules::CloseSource::Outside},
+        {"unknown", rules::CloseSource::Unknown},
+    }};
+    for (const auto& [name, value] : kSources) {
+        if (name == source) return Answer(guard->CloseRequest(At(now), value));
+    }
+    return -1;
+}
+
+JJ_EXPORT int jj_guard_key(int repeat) { return Answer(rules::DoubleClickGuard::KeyPress(repeat != 0)); }

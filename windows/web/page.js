@@ -9,9 +9,11 @@
 // top of the others and becomes active; the ones beneath are inert. Closing
 // a window activates the one beneath; when none is left once the event that
 // closed it is over, the run has ended. For a while after a window appears or
-// becomes active its controls take no mouse press (the second press of a
-// double click on the window before), while keys and assistive technology act
-// at once.
+// becomes active by anything but a press on itself, its controls and its
+// close box take no mouse press (the second press of a double click on the
+// window before), while keys and assistive technology act at once, and a
+// held key presses once. The module's guard decides (jj_guard_*); the page
+// tells it what happened, timed by performance.now().
 //
 // For a screen reader each window is a dialog named by its caption. The
 // accessibility tree reaches it in updates some time apart, and a screen
@@ -24,17 +26,9 @@
 'use strict';
 
 (function () {
-  // The desktop's default double-click interval; a page cannot ask the
-  // system for its own. The window appears a little after the first click,
-  // so the guard lasts a quarter longer.
-  const DOUBLE_CLICK_MS = 500;
-  const GUARD_MS = DOUBLE_CLICK_MS + DOUBLE_CLICK_MS / 4;
-
-  const FAMILIES = {
-    li: '"jiajian li", "隶书", "LiSu", "LXGW WenKai", "AR PL UKai CN", "KaiTi", "楷体", serif',
-    song: '"jiajian song", "宋体", "SimSun", "AR PL UMing CN", "Noto Serif CJK SC", serif',
-    hei: '"jiajian hei", "黑体", "SimHei", "WenQuanYi Zen Hei", "Noto Sans CJK SC", sans-serif',
-  };
+  // Where the page's own copy of a face is missing, the faces that stand in
+  // for it (the module's list), then the kind of face it is.
+  const GENERIC = { li: 'serif', song: 'serif', hei: 'sans-serif' };
 
   // Drawn around every client area: border and padding on each side, the
   // caption bar and its gap above (page.css).
@@ -47,16 +41,24 @@
     stack: [], // open windows, the active one last
     closing: [], // elements out of sight that leave once the focus has moved on
     ignoredPress: false,
+    pressedThrough: null, // the part of a window beneath that a press brought to the front
   };
 
   function rgb(c) {
     return 'rgb(' + c[0] + ', ' + c[1] + ', ' + c[2] + ')';
   }
 
+  // A face's CSS font-family list: the page's own font, the substitutes.
+  function familyOf(face) {
+    const substitutes = page.forms.substitutes[face];
+    const names = ['jiajian ' + face].concat(substitutes.windows, substitutes.linux);
+    return names.map((name) => '"' + name.replace(/["\\]/g, '\\$&') + '"').join(', ') + ', ' + GENERIC[face];
+  }
+
   function fontOf(font) {
     const face = font.face === 'default' ? page.forms.windowDefaultFont.face : font.face;
     const px = font.face === 'default' ? page.forms.windowDefaultFont.px : font.px;
-    return { family: FAMILIES[face], px: px };
+    return { family: familyOf(face), px: px };
   }
 
   function applyFont(element, font) {
@@ -82,6 +84,16 @@
       view: function () { return json('jj_view'); },
       anyProblemSet: function () { return module.ccall('jj_any_problem_set', 'number', [], []) !== 0; },
       report: function () { return json('jj_report'); },
+      // The double-click guard of the window named by its form.
+      appeared: module.cwrap('jj_guard_appeared', null, ['string', 'number']),
+      activated: module.cwrap('jj_guard_activated', null, ['string', 'number', 'number']),
+      pressActs: function (window, now) {
+        return module.ccall('jj_guard_press', 'number', ['string', 'number'], [window, now]) === 1;
+      },
+      closeActs: function (window, now, source) {
+        return module.ccall('jj_guard_close', 'number', ['string', 'number', 'string'], [window, now, source]) === 1;
+      },
+      keyActs: function (repeat) { return module.ccall('jj_guard_key', 'number', ['number'], [repeat ? 1 : 0]) === 1; },
     };
   }
 
@@ -101,7 +113,6 @@
     this.controls = {};
     this.focusables = [];
     this.lastFocus = null;
-    this.activatedAt = -Infinity;
     this.element = this.build();
   }
 
@@ -137,7 +148,13 @@
     close.textContent = '×';
     close.setAttribute('aria-label', '关闭');
     close.title = '关闭';
-    close.addEventListener('click', () => closeWindow(this));
+    // A click the pointer made asks the guard; one without a pointer press
+    // (assistive technology) closes at once.
+    close.addEventListener('click', (e) => {
+      if (e.detail > 0 && !page.drill.closeActs(form.name, performance.now(), 'pointer')) return;
+      closeWindow(this);
+    });
+    this.closeBox = close;
     caption.appendChild(close);
     if (form.movable) this.dragBy(caption);
     caption.addEventListener('mousedown', (e) => e.preventDefault()); // the focus stays in the window
@@ -181,6 +198,7 @@
     if (row.kind === 'textbox') {
       control = document.createElement('input');
       control.type = 'text';
+      control.inputMode = 'numeric'; // a touch keyboard offers digits; any text is still taken
       control.maxLength = page.forms.textBoxCharacters;
       control.value = row.text;
       control.autocomplete = 'off';
@@ -216,18 +234,18 @@
     return control;
   };
 
-  // Mouse presses that come too soon after the window appeared or became
-  // active are dropped whole: no focus moves and no button is pressed. The
-  // pointer's own press decides, and the mouse events and the click that
-  // follow it go with it; a click that keys or assistive technology make
-  // comes without a pointer press and passes at once.
+  // Mouse presses that the guard ignores (too soon after the window appeared
+  // or became active) are dropped whole: no focus moves and no button is
+  // pressed. The pointer's own press decides, and the mouse events and the
+  // click that follow it go with it; a click that keys or assistive
+  // technology make comes without a pointer press and passes at once.
   FormWindow.prototype.guardPresses = function (client) {
     const drop = (e) => {
       e.preventDefault();
       e.stopImmediatePropagation();
     };
     client.addEventListener('pointerdown', (e) => {
-      page.ignoredPress = performance.now() - this.activatedAt < GUARD_MS;
+      page.ignoredPress = !page.drill.pressActs(this.form.name, performance.now());
       if (page.ignoredPress) drop(e);
     }, true);
     client.addEventListener('mousedown', (e) => {
@@ -316,19 +334,22 @@
     }, 0);
   }
 
-  function openWindow(w, first) {
+  // Opens a window, or brings an open one to the front: byPress when a press
+  // on the window itself brought it up; first for the page's first window.
+  function openWindow(w, byPress, first) {
     const at = page.stack.indexOf(w);
     if (at >= 0) page.stack.splice(at, 1);
     else document.getElementById('screen').appendChild(w.element);
     page.stack.push(w);
-    activate(w, at >= 0 ? false : first ? 'first' : true);
+    activate(w, at >= 0 ? false : first ? 'first' : true, byPress);
   }
 
-  function activate(w, opening) {
+  function activate(w, opening, byPress) {
     const screen = document.getElementById('screen');
     if (w.element.parentNode !== screen || w.element.nextElementSibling) screen.appendChild(w.element); // on top of the others
     w.element.inert = false;
-    w.activatedAt = performance.now();
+    if (opening) page.drill.appeared(w.form.name, performance.now());
+    else page.drill.activated(w.form.name, performance.now(), byPress ? 1 : 0);
     if (opening === 'first') {
       w.element.focus();
       afterNextUpdate(() => {
@@ -403,8 +424,8 @@
     const shown = ['Label1', 'Label7', 'Label8'];
     const answer = w.control('Text3');
 
-    // What a screen reader says on arriving in the answer box: the problem as
-    // the screen shows it.
+    // What a screen reader says on arriving in the answer box: the verdict
+    // and the problem as the screen shows it (the module's description).
     const problem = document.createElement('div');
     problem.className = 'unseen';
     problem.id = 'SF-problem';
@@ -420,6 +441,7 @@
       for (const name of boxes) {
         if (w.control(name).value !== view[name]) w.control(name).value = view[name];
       }
+      problem.textContent = view.description;
       return view;
     }
 
@@ -430,10 +452,9 @@
       // Written in the update after the focus arrived: a screen reader then
       // says the box and the new problem once, not the box with its new
       // description and that description again as it changes.
-      const said = [view.Label8, view.Text1, view.Label1, view.Text2, w.control('Label2').textContent].join(' ');
       problem.textContent = '';
       if (view.focusAnswer) answer.focus();
-      afterNextUpdate(() => { problem.textContent = said; });
+      afterNextUpdate(() => { problem.textContent = view.description; });
     });
     w.control('Command2').addEventListener('click', () => {
       tellTexts();
@@ -441,8 +462,11 @@
       const view = show(page.drill.view());
       announce('verdict', view.Label7);
       if (view.focusAnswer) {
+        // As after 出题: the description is written once the focus is back.
+        problem.textContent = '';
         if (document.activeElement === answer) answer.blur(); // heard again, now empty
         answer.focus();
+        afterNextUpdate(() => { problem.textContent = view.description; });
       }
     });
     w.control('Command3').addEventListener('click', () => {
@@ -469,15 +493,14 @@
     // Each activation writes a further report below the ones before.
     w.onActivate = () => {
       const r = page.drill.report();
-      for (const line of r.lines) {
+      r.lines.forEach((line, k) => {
         const p = document.createElement('p');
         p.textContent = line;
-        if (/^\s*-+\s*$/.test(line)) p.setAttribute('aria-hidden', 'true');
+        if (!r.readOut[k]) p.setAttribute('aria-hidden', 'true'); // the row of hyphens, the empty lines
         report.appendChild(p);
-      }
+      });
       w.control('Label1').textContent = r.rating;
-      const spoken = r.lines.filter((line) => line.trim() !== '' && !/^\s*-+\s*$/.test(line));
-      announce('report', spoken.concat([r.rating]).map((t) => t.trim().replace(/\s+/g, ' ')).join(' '));
+      announce('report', r.spoken);
     };
     w.onClose = () => { page.results = null; };
     w.control('Command1').addEventListener('click', () => closeWindow(w));
@@ -492,7 +515,7 @@
     if (!ended.hidden) putAway(ended);
     page.results = null;
     page.drill.newRun();
-    openWindow(makeAbout(), first);
+    openWindow(makeAbout(), false, first);
   }
 
   function onKey(e) {
@@ -501,42 +524,105 @@
       e.preventDefault();
       w.tab(e.shiftKey);
     }
+    // A key held down on a button presses it once: its auto-repeats press
+    // nothing, on whichever button has the focus by then (Space presses as
+    // it is let go, once).
+    const onButton = e.target.closest && e.target.closest('button');
+    if ((e.key === 'Enter' || e.key === ' ') && onButton && !page.drill.keyActs(e.repeat)) {
+      e.preventDefault();
+      e.stopPropagation();
+    }
+  }
+
+  function within(e, element) {
+    const r = element.getBoundingClientRect();
+    return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
   }
 
   function start(module) {
     page.drill = bindDrill(module);
     page.forms = page.drill.forms();
+    for (const face of Object.keys(GENERIC)) document.documentElement.style.setProperty('--face-' + face, familyOf(face));
     document.getElementById('loading').remove();
     document.addEventListener('keydown', onKey, true);
     // A press on a window beneath (it shows where a window above was moved
-    // away) activates it. The windows beneath are inert, so the press reaches
-    // the page itself; the window is found by where the press fell.
+    // away) activates it, and is the pupil's own: on a control or the close
+    // box it acts as it would on the active window. The windows beneath are
+    // inert, so the press reaches the page itself; the window and the part of
+    // it are found by where the press fell.
     document.addEventListener('pointerdown', (e) => {
+      page.pressedThrough = null;
       if (e.target.closest && e.target.closest('#taskbar, #ended')) return;
       for (let i = page.stack.length - 1; i >= 0; --i) {
         const w = page.stack[i];
-        const r = w.element.getBoundingClientRect();
-        if (e.clientX < r.left || e.clientX >= r.right || e.clientY < r.top || e.clientY >= r.bottom) continue;
+        if (!within(e, w.element)) continue;
         if (w !== active()) {
           e.preventDefault();
-          openWindow(w);
+          openWindow(w, true);
+          const part = within(e, w.closeBox) ? w.closeBox : w.focusables.find((c) => within(e, c));
+          if (part === w.closeBox) {
+            page.pressedThrough = { window: w, part: part };
+          } else if (part && page.drill.pressActs(w.form.name, performance.now())) {
+            part.focus();
+            if (part.tagName === 'BUTTON') page.pressedThrough = { window: w, part: part };
+          }
         }
         return;
       }
+    });
+    // The click of that press comes to the page, not to the part pressed: the
+    // press began while the window was inert.
+    document.addEventListener('click', (e) => {
+      const through = page.pressedThrough;
+      page.pressedThrough = null;
+      if (!through || through.part.contains(e.target) || !within(e, through.part)) return;
+      if (through.part !== through.window.closeBox) through.part.click();
+      else if (page.drill.closeActs(through.window.form.name, performance.now(), 'pointer')) closeWindow(through.window);
     });
     document.getElementById('again').addEventListener('click', () => startRun(false));
     startRun(true); // ready once the first window's first control has the focus
   }
 
+  // Where the page cannot start it says why and what to do instead, in the
+  // place of 正在加载……, as soon as it knows: at once without WebAssembly or
+  // from a disk, when the module fails to load otherwise.
+  const CANNOT_START = {
+    fromDisk: '从磁盘直接打开 site 文件夹里的网页时，浏览器不让它读取旁边的文件，练习无法运行。' +
+      '请打开单个文件 jiajian.html，或者把 site 文件夹放到网站服务器上。',
+    noWebAssembly: '这个浏览器不能运行练习：它关掉了 WebAssembly（有的浏览器在严格的安全设置下会关掉它）。' +
+      '请换一个浏览器，或者在浏览器的设置里为这个网页放宽这项安全设置。',
+    site: '练习的程序没有加载成功。请刷新网页再试；如果还不行，请换一个新版的浏览器，或者打开单个文件 jiajian.html。',
+    single: '练习的程序没有加载成功。请换一个新版的浏览器打开这个文件。',
+  };
+
+  function cannotStart(why) {
+    const loading = document.getElementById('loading');
+    loading.textContent = CANNOT_START[why];
+    loading.className = 'notice';
+    loading.setAttribute('role', 'alert');
+  }
+
+  // The module's factory throws at once where there is no WebAssembly; as a
+  // promise, that failure reaches the same handler as a failed download.
+  function loadModule() {
+    return new Promise((resolve) => resolve(window.createJiajian()));
+  }
+
   // The page is ready once the module, the three faces and every image are
   // loaded: the first window is drawn in its own fonts, and nothing more is
   // fetched afterwards, so the page goes on working without a network.
-  const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-  page.images = [window.jiajianImages.icon, window.jiajianImages.sky].concat(window.jiajianImages.pointers)
-    .map((url) => { const image = new Image(); image.src = url; return image; });
-  const images = page.images.map((image) => image.decode());
-  Promise.all([window.createJiajian()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
-    document.getElementById('loading').textContent = '无法加载练习。';
-    throw error;
-  });
+  if (window.jiajianShape === 'site' && location.protocol === 'file:') {
+    cannotStart('fromDisk');
+  } else if (typeof WebAssembly !== 'object') {
+    cannotStart('noWebAssembly');
+  } else {
+    const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
+    page.images = [window.jiajianImages.icon, window.jiajianImages.sky].concat(window.jiajianImages.pointers)
+      .map((url) => { const image = new Image(); image.src = url; return image; });
+    const images = page.images.map((image) => image.decode());
+    Promise.all([loadModule()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
+      cannotStart(window.jiajianShape === 'site' ? 'site' : 'single');
+      throw error;
+    });
+  }
 })();

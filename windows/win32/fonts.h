@@ -6,20 +6,21 @@
 // but 隶书 usually comes with an office suite, and a Windows of another
 // language may lack 黑体 as well; a face asked for by a name that is not
 // installed is replaced by whatever the font mapper picks. So each face has
-// an ordered list of fonts that look alike, and the first one installed
-// (enumerated for GB2312) is the one the controls ask for.
+// an ordered list of fonts that look alike (the window rules' list for
+// Windows), and the first one installed (enumerated for GB2312) is the one
+// the controls ask for.
 
 #include "forms.h"
 
 #include <windows.h>
 
-#include <span>
 #include <string>
+#include <vector>
 
 namespace jiajian::win32 {
 
 // The fonts that may draw the face, best first; the face's own name first.
-std::span<const wchar_t* const> FaceCandidates(forms::Face face);
+const std::vector<std::wstring>& FaceCandidates(forms::Face face);
 
 // Whether a font family of that name with GB2312 characters is installed.
 bool FontInstalled(const wchar_t* family);

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 
@@ -174,9 +175,9 @@ void FormWindow::BuildControls() {
         DWORD exStyle = 0;
         switch (row.kind) {
         case forms::Kind::Label:
-            // One line, vertically centred as the Qt face's labels; no access
-            // keys, so "&" is shown as it is.
-            style |= SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
+            // From the top-left corner of its rectangle, as a form's label
+            // draws its text; no access keys, so "&" is shown as it is.
+            style |= SS_LEFT | SS_NOPREFIX;
             break;
         case forms::Kind::TextBox:
             windowClass = L"EDIT";
@@ -339,38 +340,30 @@ void FormWindow::MoveFocus(bool forward) {
     }
 }
 
-DWORD FormWindow::GuardInterval() {
-    // The interval counts between the two presses; the window appears a
-    // little after the first, and a busy desktop may hand over the second a
-    // little late, so the guard lasts a quarter longer.
-    const DWORD interval = GetDoubleClickTime();
-    return interval + interval / 4;
+rules::Millis Now() { return static_cast<rules::Millis>(GetTickCount64()); }
+
+rules::Millis MessageMillis(DWORD messageTime, rules::Millis now) {
+    // How far the message lies from now, counted in the tick count's own 32
+    // bits, so that a wrap between the two costs nothing.
+    const auto apart = static_cast<std::int32_t>(static_cast<DWORD>(static_cast<std::uint64_t>(now)) - messageTime);
+    return now - apart;
 }
 
-namespace {
-
-// Ticks from since to at, negative when at came first.
-LONG Elapsed(DWORD since, DWORD at) { return static_cast<LONG>(at - since); }
-
-// A press made this little after the window became active is the one that
-// activated it: the window manager activates the window on the press and
-// hands the press on after, while the second click of a double click comes
-// a double-click gap after the activation that its first click caused.
-constexpr LONG kSameMoment = 25;
-
-}  // namespace
-
-bool FormWindow::TakesMousePress(DWORD pressedAt) const {
-    const auto guard = static_cast<LONG>(GuardInterval());
-    if (Elapsed(m_appearedAt, pressedAt) < guard) return false;
-    if (!m_activated) return true;
-    const LONG sinceActive = Elapsed(m_activatedAt, pressedAt);
-    return sinceActive <= kSameMoment || sinceActive >= guard;
+rules::CloseSource CloseSourceOf(LPARAM lParam, bool keyDown) {
+    if (lParam != 0 && lParam != -1) return rules::CloseSource::Pointer;
+    return keyDown ? rules::CloseSource::Keyboard : rules::CloseSource::Unknown;
 }
 
-bool FormWindow::TakesCloseRequest(DWORD now) const {
-    const auto guard = static_cast<LONG>(GuardInterval());
-    return Elapsed(m_appearedAt, now) >= guard && (!m_activated || Elapsed(m_activatedAt, now) >= guard);
+rules::DoubleClickGuard& FormWindow::Guard() {
+    m_guard.SetInterval(static_cast<rules::Millis>(GetDoubleClickTime()));
+    return m_guard;
+}
+
+rules::Verdict FormWindow::PointerPress(rules::Millis pressedAt) {
+    // The press reaches a window that is active already: no activation
+    // follows that it could be the cause of.
+    m_pressActivating = false;
+    return Guard().PointerPress(pressedAt);
 }
 
 void FormWindow::Close() {
@@ -396,107 +389,155 @@ LRESULT CALLBACK FormWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, L
 
 LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_ERASEBKGND: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        RECT client{};
-        GetClientRect(m_hwnd, &client);
-        FillRect(dc, &client, m_background);
-        if (const IndexedPicture* picture = PictureOf(m_form.picture)) DrawPicture(dc, *picture, 0, 0, m_dpi);
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        HDC dc = BeginPaint(m_hwnd, &paint);
-        PaintSurface(dc);
-        EndPaint(m_hwnd, &paint);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        if (lParam & PRF_ERASEBKGND) Handle(WM_ERASEBKGND, wParam, 0);
-        PaintSurface(dc);
-        return 0;
-    }
-    case WM_CTLCOLORSTATIC: {
-        // Labels are transparent: the window's colour or picture shows through.
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        const forms::Control* row = RowOf(reinterpret_cast<HWND>(lParam));
-        SetTextColor(dc, ToColorRef(row && row->colour ? *row->colour : forms::kWindowTextColour));
-        SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-    }
-    case WM_CTLCOLOREDIT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        const forms::Control* row = RowOf(reinterpret_cast<HWND>(lParam));
-        SetTextColor(dc, row && row->colour ? ToColorRef(*row->colour) : GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    }
-    case WM_CTLCOLORBTN:
-        return reinterpret_cast<LRESULT>(m_background);
+    case WM_ERASEBKGND: return OnEraseBackground(reinterpret_cast<HDC>(wParam));
+    case WM_PAINT: return OnPaint();
+    case WM_PRINTCLIENT: return OnPrintClient(reinterpret_cast<HDC>(wParam), lParam);
+    case WM_CTLCOLORSTATIC: return OnLabelColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CTLCOLOREDIT: return OnBoxColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(m_background);
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && lParam) {
-            HWND button = reinterpret_cast<HWND>(lParam);
-            if (const forms::Control* row = RowOf(button); row && row->kind == forms::Kind::Button) Clicked(button);
-            return 0;
-        }
+        if (HIWORD(wParam) == BN_CLICKED && lParam) return OnCommand(wParam, lParam);
         break;
-    case WM_SHOWWINDOW:
-        if (wParam) m_appearedAt = GetTickCount();
-        break;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus && IsChild(m_hwnd, focus)) m_lastFocus = focus;
-            return 0;
-        }
-        // A click that activates the window acts: only the other
-        // activations (by the program, the keyboard, the window beneath
-        // coming back when the one above closed) start the guard again.
-        if (LOWORD(wParam) != WA_CLICKACTIVE) {
-            m_activatedAt = GetTickCount();
-            m_activated = true;
-        }
-        if (!HIWORD(wParam)) {
-            // The focus goes back where it was, or to the first control in
-            // tab order when the window has just opened.
-            HWND target = m_lastFocus && IsWindow(m_lastFocus) ? m_lastFocus
-                          : m_tabOrder.empty()                  ? nullptr
-                                                                : m_tabOrder.front();
-            if (target) SetFocus(target);
-        }
-        Activated();
-        return 0;
+    case WM_SHOWWINDOW: OnShowWindow(wParam != 0); break;
+    case WM_MOUSEACTIVATE: return OnMouseActivate(wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(wParam);
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            if (const forms::Control* row = RowOf(reinterpret_cast<HWND>(wParam))) {
-                if (HCURSOR cursor = CursorOf(row->pointer)) {
-                    SetCursor(cursor);
-                    return TRUE;
-                }
-            }
-        }
+        if (OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam))) return TRUE;
         break;
     case WM_SYSCOMMAND:
-        if (!m_form.movable && (wParam & 0xFFF0) == SC_MOVE) return 0;
-        if ((wParam & 0xFFF0) == SC_CLOSE && !TakesCloseRequest(GetTickCount())) return 0;
+        if (!OnSysCommand(wParam, lParam)) return 0;
         break;
-    case WM_ENDSESSION:
-        // The session ends: so does the run, with every window.
-        if (wParam) m_program.End();
-        return 0;
-    case WM_DPICHANGED: {
-        m_dpi = HIWORD(wParam);
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout();
-        return 0;
-    }
-    default:
-        break;
+    case WM_CLOSE: return OnClose();
+    case WM_ENDSESSION: return OnEndSession(wParam != 0);
+    case WM_DPICHANGED: return OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    default: break;
     }
     return DefWindowProcW(m_hwnd, message, wParam, lParam);
+}
+
+LRESULT FormWindow::OnEraseBackground(HDC dc) {
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    FillRect(dc, &client, m_background);
+    if (const IndexedPicture* picture = PictureOf(m_form.picture)) DrawPicture(dc, *picture, 0, 0, m_dpi);
+    return 1;
+}
+
+LRESULT FormWindow::OnPaint() {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(m_hwnd, &paint);
+    PaintSurface(dc);
+    EndPaint(m_hwnd, &paint);
+    return 0;
+}
+
+LRESULT FormWindow::OnPrintClient(HDC dc, LPARAM what) {
+    if (what & PRF_ERASEBKGND) OnEraseBackground(dc);
+    PaintSurface(dc);
+    return 0;
+}
+
+LRESULT FormWindow::OnLabelColour(HDC dc, HWND label) {
+    // Labels are transparent: the window's colour or picture shows through.
+    const forms::Control* row = RowOf(label);
+    SetTextColor(dc, ToColorRef(row && row->colour ? *row->colour : forms::kWindowTextColour));
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+}
+
+LRESULT FormWindow::OnBoxColour(HDC dc, HWND box) {
+    const forms::Control* row = RowOf(box);
+    SetTextColor(dc, row && row->colour ? ToColorRef(*row->colour) : GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+}
+
+LRESULT FormWindow::OnCommand(WPARAM, LPARAM lParam) {
+    HWND button = reinterpret_cast<HWND>(lParam);
+    if (const forms::Control* row = RowOf(button); row && row->kind == forms::Kind::Button) Clicked(button);
+    return 0;
+}
+
+void FormWindow::OnShowWindow(bool shown) {
+    if (shown) Guard().Appeared(Now());
+}
+
+LRESULT FormWindow::OnMouseActivate(WPARAM wParam, LPARAM lParam) {
+    // A press on the window (client area, frame, close box) is about to
+    // make it active. Wine asks with HTMENU when the window manager gives
+    // the window the focus by itself (the window above closed, a program
+    // activated it): that is no press.
+    m_pressActivating = LOWORD(lParam) != HTMENU;
+    return DefWindowProcW(m_hwnd, WM_MOUSEACTIVATE, wParam, lParam);
+}
+
+LRESULT FormWindow::OnActivate(WPARAM wParam) {
+    const bool byPress = m_pressActivating;
+    m_pressActivating = false;
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(m_hwnd, focus)) m_lastFocus = focus;
+        return 0;
+    }
+    // Windows tells a click's activation by WA_CLICKACTIVE; Wine hands the
+    // window manager's close of an inactive window over as WA_ACTIVE right
+    // after the press's WM_MOUSEACTIVATE.
+    const bool clicked = LOWORD(wParam) == WA_CLICKACTIVE || byPress;
+    Guard().Activated(Now(), clicked ? rules::Activation::PressOnWindow : rules::Activation::Other);
+    if (!HIWORD(wParam)) {
+        // The focus goes back where it was, or to the first control in
+        // tab order when the window has just opened.
+        HWND target = m_lastFocus && IsWindow(m_lastFocus) ? m_lastFocus
+                      : m_tabOrder.empty()                  ? nullptr
+                                                            : m_tabOrder.front();
+        if (target) SetFocus(target);
+    }
+    Activated();
+    return 0;
+}
+
+bool FormWindow::OnSetCursor(HWND over, WORD hitTest) {
+    if (hitTest != HTCLIENT) return false;
+    const forms::Control* row = RowOf(over);
+    if (!row) return false;
+    HCURSOR cursor = CursorOf(row->pointer);
+    if (!cursor) return false;
+    SetCursor(cursor);
+    return true;
+}
+
+bool FormWindow::OnSysCommand(WPARAM command, LPARAM lParam) {
+    // Dragging by the caption asks for SC_MOVE too.
+    if (!m_form.movable && (command & 0xFFF0) == SC_MOVE) return false;
+    if ((command & 0xFFF0) == SC_CLOSE) {
+        // The key that chose the close is still down while it is handled:
+        // F4 with Alt, or Enter in the window menu.
+        const bool keyDown = GetKeyState(VK_F4) < 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_RETURN) < 0;
+        return Guard().CloseRequest(Now(), CloseSourceOf(lParam, keyDown)) == rules::Verdict::Act;
+    }
+    return true;
+}
+
+LRESULT FormWindow::OnClose() {
+    // WM_CLOSE straight, without SC_CLOSE, comes from outside the desktop
+    // session (taskkill, Task Manager's End task), or is what an SC_CLOSE
+    // that acted sends.
+    if (Guard().CloseRequest(Now(), rules::CloseSource::Outside) == rules::Verdict::Act) DestroyWindow(m_hwnd);
+    return 0;
+}
+
+LRESULT FormWindow::OnEndSession(bool ending) {
+    // The session ends: so does the run, with every window.
+    if (ending) m_program.End();
+    return 0;
+}
+
+LRESULT FormWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    m_dpi = dpi;
+    SetWindowPos(m_hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+    return 0;
 }
 
 }  // namespace jiajian::win32

@@ -12,12 +12,14 @@
 // table, Space and Enter press only the focused button, Enter and Escape
 // press nothing elsewhere; no dialog manager is involved, so no control
 // answers the dialog ids IDOK and IDCANCEL; it also shows and hides the
-// keyboard cues as the dialog manager would. The same filter keeps mouse
-// presses off a window's controls for one double-click interval after it
-// appears or becomes active, so the second click of a double click cannot
-// press a button of the next window, which opens at the same place.
+// keyboard cues as the dialog manager would. The same filter asks each
+// window's double-click guard (windows/rules/guard.h) whether a mouse press
+// on its controls acts, so the second click of a double click cannot press a
+// button of the next window, which opens at the same place; the window asks
+// it whether a close request acts.
 
 #include "forms.h"
+#include "guard.h"
 
 #include <windows.h>
 
@@ -63,20 +65,9 @@ public:
     void Press(HWND button);
     // Moves the focus to the next (or previous) control in tab order.
     void MoveFocus(bool forward);
-    // Whether a mouse press on a control, made at this tick count (the
-    // message's time), is taken: not within the guard interval after the
-    // window appeared or became active, unless it is the press that made
-    // the window active.
-    bool TakesMousePress(DWORD pressedAt) const;
-    // Whether a close request (the close box, Alt+F4), at this tick count,
-    // is taken: not within the guard interval after the window appeared or
-    // was made active other than by a click, so that the second click of a
-    // double click on the close box of the window above does not close this
-    // one too.
-    bool TakesCloseRequest(DWORD now) const;
-    // How long after appearing or becoming active a window takes no mouse
-    // press on its controls: a little more than the double-click interval.
-    static DWORD GuardInterval();
+    // Whether a mouse press on one of the window's controls, made at that
+    // moment (the message's time widened by MessageMillis), acts.
+    rules::Verdict PointerPress(rules::Millis pressedAt);
 
     // Closes the window, as its close box does.
     void Close();
@@ -89,6 +80,8 @@ protected:
     // Shows the window at its place and makes it the active window.
     void ShowActive();
 
+    // The window's messages: each of the On… handlers below, else the
+    // system's default.
     virtual LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void Clicked(HWND button) = 0;
     // The window has become the active window.
@@ -113,6 +106,24 @@ private:
     void DropFonts();
     const Built* Find(HWND control) const;
     RECT PlacedFrame() const;
+    // The guard, with the system's double-click interval of this moment (a
+    // setting the pupil may change while the program runs).
+    rules::DoubleClickGuard& Guard();
+
+    LRESULT OnEraseBackground(HDC dc);
+    LRESULT OnPaint();
+    LRESULT OnPrintClient(HDC dc, LPARAM what);
+    LRESULT OnLabelColour(HDC dc, HWND label);
+    LRESULT OnBoxColour(HDC dc, HWND box);
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+    void OnShowWindow(bool shown);
+    LRESULT OnMouseActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActivate(WPARAM wParam);
+    bool OnSetCursor(HWND over, WORD hitTest);
+    bool OnSysCommand(WPARAM command, LPARAM lParam);
+    LRESULT OnClose();
+    LRESULT OnEndSession(bool ending);
+    LRESULT OnDpiChanged(int dpi, const RECT& suggested);
 
     const forms::Form& m_form;
     HWND m_hwnd = nullptr;
@@ -121,12 +132,30 @@ private:
     HBRUSH m_background = nullptr;
     HWND m_tooltip = nullptr;
     HWND m_lastFocus = nullptr;
-    DWORD m_appearedAt = 0;
-    DWORD m_activatedAt = 0;
-    bool m_activated = false;
+    rules::DoubleClickGuard m_guard{0};
+    // A mouse press on the window is about to make it active (Wine hands
+    // such an activation over as WA_ACTIVE).
+    bool m_pressActivating = false;
     std::vector<Built> m_controls;
     std::vector<HWND> m_tabOrder;
 };
+
+// The program's clock for the guards: milliseconds since the system started,
+// on 64 bits, so it never wraps.
+rules::Millis Now();
+// A message's time (GetMessageTime, MSG::time: the 32-bit tick count, which
+// wraps every 49.7 days) on that clock: the moment nearest to now whose low
+// 32 bits are the message's.
+rules::Millis MessageMillis(DWORD messageTime, rules::Millis now);
+inline rules::Millis MessageMillis(DWORD messageTime) { return MessageMillis(messageTime, Now()); }
+
+// Where a close request by WM_SYSCOMMAND came from: its lParam holds the
+// pointer's position when the close box was clicked, 0 or -1 when a key
+// chose it; keyDown: the key that chooses it (F4 with Alt, Enter or Space in
+// the window menu) is down as the request is handled. Under Wine the window
+// manager's close (its close box and its own keys alike) arrives with 0 and
+// no key down: Unknown.
+rules::CloseSource CloseSourceOf(LPARAM lParam, bool keyDown);
 
 // Makes the window active and puts it on top of the others.
 void Raise(HWND hwnd);

@@ -1,6 +1,7 @@
 #include "practice_window.h"
 
 #include "accessibility.h"
+#include "binding.h"
 #include "program.h"
 #include "text.h"
 
@@ -24,34 +25,15 @@ SF::SF(Program& program) : FormWindow(program, forms::Practice()) {
     Label6 = Control("Label6", Kind::Label);
     Label7 = Control("Label7", Kind::Label);
     Label8 = Control("Label8", Kind::Label);
-    // The focus lands in the answer box after 出题: the problem is heard there.
-    Annotate(Text3, {.description = [this] { return ProblemAsShown(); }});
+    // The focus lands in the answer box after 出题: the verdict and the
+    // problem are heard there.
+    Annotate(Text3, {.description = [this] { return Widen(rules::AnswerDescription(*this)); }});
     MarkLiveRegion(Label7);
 }
 
-std::wstring SF::ProblemAsShown() const {
-    if (!AnyProblemSet(m_program.state)) return {};
-    // As the screen shows it, left to right: 第 1题 6 + 1 =
-    std::wstring shown;
-    for (HWND part : {Label8, Text1, Label1, Text2, Label2}) {
-        const std::wstring text = Widen(TextOf(part));
-        if (text.empty()) continue;
-        if (!shown.empty()) shown += L' ';
-        shown += text;
-    }
-    return shown;
-}
-
 HWND SF::ControlOf(ViewText which) const {
-    switch (which) {
-    case ViewText::Sign: return Label1;
-    case ViewText::Feedback: return Label7;
-    case ViewText::ProblemNumber: return Label8;
-    case ViewText::FirstNumber: return Text1;
-    case ViewText::SecondNumber: return Text2;
-    case ViewText::Answer: return Text3;
-    }
-    return nullptr;
+    const std::string_view name = rules::ControlOf(which);
+    return Control(name, form().find(name)->kind);
 }
 
 std::string SF::Text(ViewText which) const { return TextOf(ControlOf(which)); }

@@ -40,10 +40,8 @@ private:
     void Command1Click();
     void Command2Click();
     void Command3Click();
+    // The control that shows the text, as the window rules bind them.
     HWND ControlOf(ViewText which) const;
-    // The problem as the screen shows it, for the answer box's description;
-    // empty before the first 出题.
-    std::wstring ProblemAsShown() const;
 };
 
 }  // namespace jiajian::win32

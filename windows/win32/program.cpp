@@ -186,31 +186,39 @@ bool Program::PreTranslate(MSG& message) {
     UpdateKeyboardCues(message);
     if (IsMousePress(message.message)) {
         // The second click of a double click must not press a control of
-        // the window that has just opened at the same place.
+        // the window that has just opened at the same place; an ignored
+        // press moves no focus, and its release goes with it.
         FormWindow* window = FormOf(message.hwnd);
-        m_swallowRelease = window && message.hwnd != window->hwnd() && !window->TakesMousePress(message.time);
+        m_swallowRelease = window && message.hwnd != window->hwnd() &&
+                           window->PointerPress(MessageMillis(message.time)) == rules::Verdict::Ignore;
         return m_swallowRelease;
     }
     if (IsMouseRelease(message.message) && m_swallowRelease) {
-        // The release that belongs to a refused press goes with it.
         m_swallowRelease = false;
         return FormOf(message.hwnd) != nullptr;
     }
     if (message.message != WM_KEYDOWN) return false;
     FormWindow* window = FormOf(message.hwnd);
     if (!window) return false;
+    // A held key repeats its key-down, with bit 30 set: it presses no
+    // button again.
+    const bool autoRepeat = (message.lParam & (LPARAM{1} << 30)) != 0;
+    const forms::Control* row = window->RowOf(message.hwnd);
+    const bool onButton = row && row->kind == forms::Kind::Button;
     switch (message.wParam) {
     case VK_TAB:
         if (IsDown(VK_CONTROL) || IsDown(VK_MENU)) return false;
         window->MoveFocus(!IsDown(VK_SHIFT));
         return true;
-    case VK_RETURN: {
-        // A held key repeats its key-down: the button is pressed once.
-        const bool repeated = (message.lParam & (1 << 30)) != 0;
-        const forms::Control* row = window->RowOf(message.hwnd);
-        if (!repeated && row && row->kind == forms::Kind::Button) window->Press(message.hwnd);
+    case VK_RETURN:
+        if (onButton && rules::DoubleClickGuard::KeyPress(autoRepeat) == rules::Verdict::Act) {
+            window->Press(message.hwnd);
+        }
         return true;
-    }
+    case VK_SPACE:
+        // The button presses itself as Space goes up; its repeats are kept
+        // from it.
+        return onButton && rules::DoubleClickGuard::KeyPress(autoRepeat) == rules::Verdict::Ignore;
     case VK_ESCAPE:
         return true;
     default:

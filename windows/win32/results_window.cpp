@@ -1,6 +1,7 @@
 #include "results_window.h"
 
 #include "accessibility.h"
+#include "binding.h"
 #include "practice_window.h"
 #include "program.h"
 #include "report.h"
@@ -17,9 +18,9 @@ namespace {
 
 constexpr UINT_PTR kReportSubclass = 1;
 
-// The report box holds the written lines for screen readers; the window
-// draws them itself, so the box paints nothing and lets the mouse through
-// to what lies beneath.
+// The report box holds the reports as they are read out, for screen
+// readers; the window draws the written lines itself, so the box paints
+// nothing and lets the mouse through to what lies beneath.
 LRESULT CALLBACK ReportProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
     switch (message) {
     case WM_NCHITTEST:
@@ -87,15 +88,16 @@ void cj::Activated() {
     const ScoreReport report = BuildReport(m_program.state.cz, m_program.state.c1);
     const int height = LineHeight();
     const int top = static_cast<int>(m_lines.size()) * height;
-    std::wstring all;
     for (const std::string& line : report.lines) m_lines.push_back(Widen(line));
-    for (const std::wstring& line : m_lines) all += line + L"\r\n";
+    // Read out as the window rules speak a report: the row of hyphens
+    // under the heading and the empty lines left out, the rating after.
+    for (const std::string& line : rules::SpokenReportLines(report)) m_spoken += Widen(line) + L"\r\n";
     RECT written{};
     GetClientRect(hwnd(), &written);
     SendMessageW(Report, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
     SetWindowPos(Report, nullptr, 0, 0, written.right, static_cast<int>(m_lines.size()) * height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    SetWindowTextW(Report, all.c_str());
+    SetWindowTextW(Report, m_spoken.c_str());
     AnnounceValueChange(Report);
     SetLabelText(Label1, report.rating);
     written.top = top;

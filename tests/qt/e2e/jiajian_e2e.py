@@ -67,11 +67,21 @@ LABEL_POSITIONS = {"Label1": (104, 104), "Label7": (16, 192), "Label8": (24, 152
 TAB_ORDER = ["Text1", "Command1", "Text2", "Text3", "Command2", "Command3", "Text1"]
 
 DEBIAN_PYTHON = "/usr/bin/python3"
-# Qt's double-click interval where no XSETTINGS manager says otherwise, and
+X_HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x_helper.py")
+# Qt's double-click interval (Qt 6.4 on X11 reads none from the desktop), and
 # how long after a window appears it takes no mouse press on its controls:
-# that interval and an allowance for a second click delivered late.
+# that interval and a quarter for a second click delivered late.
 DOUBLE_CLICK_INTERVAL = 0.4
 CLICK_GUARD = DOUBLE_CLICK_INTERVAL * 1.25
+# Double clicks as children make them: quick, slow, slower than the interval
+# but within the guard's added quarter; and two clicks 550 ms apart, which
+# on this desktop are two clicks: the second acts.
+DOUBLE_CLICK_GAPS = (60, 400, 450, 550)
+
+
+def guarded(gap_ms):
+    """Whether the second click of two gap_ms apart falls within the guard."""
+    return gap_ms < CLICK_GUARD * 1000 - 25
 WAIT = 10.0        # for anything the program does in answer to a key or a click
 START_WAIT = 30.0  # for the first window, while the accessibility bus starts too
 
@@ -531,12 +541,14 @@ def still_open(program, title, what):
 def double_click_on_continue(program, gap_ms):
     """A double click on 继续: the second click lands on 退出 of the practice
     window beneath the pointer and must not end the program; an ordinary click
-    there afterwards still does (no problem set)."""
+    there afterwards still does (no problem set). Two clicks further apart
+    than the guard are two clicks: the second ends the program."""
     open_about(program)
     double_click(program, program.poll("继续", lambda: program.accessible_window(ABOUT).find("button", "继续")),
                  gap_ms)
-    still_open(program, PRACTICE, f"a double click on 继续 ({gap_ms} ms)")
-    program.click(practice_now(program)["Command3"])
+    if guarded(gap_ms):
+        still_open(program, PRACTICE, f"a double click on 继续 ({gap_ms} ms)")
+        program.click(practice_now(program)["Command3"])
     status, seen = exit_and_windows_seen(program, "the program to end after one click on 退出")
     if RESULTS in seen or status != 0:
         raise Failure(f"one click on 退出 with no problem set: status {status}, windows seen {sorted(seen)}")
@@ -545,15 +557,17 @@ def double_click_on_continue(program, gap_ms):
 def double_click_on_quit(program, gap_ms):
     """A double click on 退出 after a problem: the second click lands on 退出 of
     the results window and must not end the run before the report is seen;
-    an ordinary click there afterwards ends it."""
+    an ordinary click there afterwards ends it, as does the second of two
+    clicks further apart than the guard."""
     open_about(program)
     continue_to_practice(program, "space")
     set_problem(program, 1)
     double_click(program, practice_now(program)["Command3"], gap_ms)
-    still_open(program, RESULTS, f"a double click on 退出 ({gap_ms} ms)")
-    wait_for_report(program, "one report", lambda got: got[2:6] == report_lines(1, 0, 1, 0)[2:6])
-    program.click(program.poll("退出 on the results window",
-                               lambda: program.accessible_window(RESULTS).find("button", "退出")))
+    if guarded(gap_ms):
+        still_open(program, RESULTS, f"a double click on 退出 ({gap_ms} ms)")
+        wait_for_report(program, "one report", lambda got: got[2:6] == report_lines(1, 0, 1, 0)[2:6])
+        program.click(program.poll("退出 on the results window",
+                                   lambda: program.accessible_window(RESULTS).find("button", "退出")))
     status = program.wait_for_exit("the program to end after one click on the results window's 退出")
     if status != 0:
         raise Failure(f"the program ended with status {status} after 退出 on the results window")
@@ -579,19 +593,21 @@ def double_click_on_results_close_box(program, gap_ms):
     """A double click on 成绩's close box closes 成绩 alone: the second click
     lands on the close box of the practice window beneath, which has just
     become active again, and is not taken. Once the interval has passed one
-    click on the practice window's close box ends the program."""
+    click on the practice window's close box ends the program, as does the
+    second of two clicks further apart than the guard."""
     results = results_over_practice(program)
     if not results["frame"] or "_NET_WM_ACTION_CLOSE" not in results["actions"]:
         raise Failure(f"openbox shows no close box on 成绩: frame {results['frame']}, actions {results['actions']}")
     time.sleep(CLICK_GUARD + 0.1)
     program.desktop.move_pointer(*close_box(results))
     program.desktop.run(["xdotool", "click", "--repeat", "2", "--delay", str(gap_ms), "1"])
-    program.poll("成绩 to close", program.x_windows, lambda windows: RESULTS not in [w["name"] for w in windows])
-    practice_window = still_open(program, PRACTICE, f"a double click on 成绩's close box ({gap_ms} ms)")
-    if close_box(practice_window) != close_box(results):
-        raise Failure(f"the practice window's close box lies at {close_box(practice_window)}, "
-                      f"not under 成绩's at {close_box(results)}")
-    program.desktop.run(["xdotool", "click", "1"])
+    if guarded(gap_ms):
+        program.poll("成绩 to close", program.x_windows, lambda windows: RESULTS not in [w["name"] for w in windows])
+        practice_window = still_open(program, PRACTICE, f"a double click on 成绩's close box ({gap_ms} ms)")
+        if close_box(practice_window) != close_box(results):
+            raise Failure(f"the practice window's close box lies at {close_box(practice_window)}, "
+                          f"not under 成绩's at {close_box(results)}")
+        program.desktop.run(["xdotool", "click", "1"])
     status = program.wait_for_exit("the program to end after one click on the practice window's close box")
     if status != 0:
         raise Failure(f"the program ended with status {status} when the practice window was closed")
@@ -619,6 +635,171 @@ def one_click_on_an_inactive_window(program, hold_ms):
                  lambda label: label == "第 2题")
 
 
+def start_helper(desktop, name, *args):
+    """Starts one of x_helper.py's clients on the desktop and waits until it is in place."""
+    desktop.spawn(name, [DEBIAN_PYTHON, X_HELPER, *args])
+    log = os.path.join(desktop.dir, f"{name}.log")
+    poll(f"{name} to be in place", lambda: open(log, encoding="utf-8").read() if os.path.exists(log) else "",
+         lambda text: "ready" in text or "another" in text, timeout=WAIT)
+    if "ready" not in open(log, encoding="utf-8").read():
+        raise SetupError(f"{name} did not start: {open(log, encoding='utf-8').read()}")
+
+
+OTHER_PROGRAM = "another program"
+
+
+def another_program_active(program):
+    """Another program's window, aside from the program's, becomes the active one."""
+    start_helper(program.desktop, "other", "window", OTHER_PROGRAM, "700", "600", "240", "160")
+    program.poll("the other program's window to be active",
+                 lambda: program.desktop.window(program.desktop.active_window())["name"],
+                 lambda name: name == OTHER_PROGRAM)
+
+
+def press(program, hold_ms):
+    """One click where the pointer is: xdotool's own (the button down for a few
+    milliseconds) when hold_ms is 0, else held that long."""
+    if hold_ms:
+        program.desktop.run(["xdotool", "mousedown", "1", "sleep", str(hold_ms / 1000), "mouseup", "1"])
+    else:
+        program.desktop.run(["xdotool", "click", "1"])
+
+
+def one_click_on_an_inactive_close_box(program, hold_ms):
+    """With another program's window active, one click on the practice
+    window's close box ends the program: the press that makes the window
+    active is the pupil's own, and the close it makes is taken."""
+    open_about(program)
+    continue_to_practice(program, "space")
+    window = program.x_window(PRACTICE)
+    another_program_active(program)
+    time.sleep(CLICK_GUARD + 0.3)
+    program.desktop.move_pointer(*close_box(window))
+    press(program, hold_ms)
+    status = program.wait_for_exit("the program to end after one click on the inactive practice window's close box")
+    if status != 0:
+        raise Failure(f"the program ended with status {status} when its inactive practice window was closed")
+
+
+def one_click_on_the_close_box_beneath_results(program, hold_ms):
+    """With 成绩 active and moved aside, one click on the practice window's
+    close box closes the practice window at once; 成绩 stays with its report."""
+    results = results_over_practice(program)
+    practice_window = program.x_window(PRACTICE)
+    program.desktop.run(["xdotool", "windowmove", str(results["id"]), "700", "500"])
+    program.poll("成绩 to move aside", lambda: program.x_window(RESULTS)["geometry"][:2],
+                 lambda at: at[0] >= 600 and at[1] >= 400)
+    program.wait_active(RESULTS)
+    time.sleep(CLICK_GUARD + 0.3)
+    program.desktop.move_pointer(*close_box(practice_window))
+    press(program, hold_ms)
+    program.poll("the practice window to close", program.x_windows,
+                 lambda windows: [w["name"] for w in windows] == [RESULTS])
+    wait_for_report(program, "the report still", lambda got: got[2:6] == report_lines(1, 0, 1, 0)[2:6])
+
+
+def double_click_on_continue_practising(program, gap_ms):
+    """A double click on 继续做题 in its lower half, which lies over 出题 of the
+    practice window: 成绩 closes, and the second click, on 出题 of the window
+    that has just become active again, sets no problem. One click there
+    afterwards sets the next, as does the second of two clicks further apart
+    than the guard."""
+    open_about(program)
+    continue_to_practice(program, "space")
+    set_problem(program, 1)
+    open_results(program, report_lines(1, 0, 1, 0), RATINGS[3])
+    button = program.poll("继续做题", lambda: program.accessible_window(RESULTS).find("button", "继续做题"))
+    beneath = practice_now(program)["Command1"]
+    bx, by, bw, bh = button.extents
+    nx, ny, nw, nh = beneath.extents
+    top, bottom = max(by + bh // 2 + 1, ny + 1), min(by + bh, ny + nh) - 1
+    left, right = max(bx, nx) + 1, min(bx + bw, nx + nw) - 1
+    if top > bottom or left > right:
+        raise Failure(f"the lower half of 继续做题 {button.extents} does not lie over 出题 {beneath.extents}")
+    time.sleep(CLICK_GUARD + 0.1)
+    program.desktop.move_pointer((left + right) // 2, (top + bottom) // 2)
+    program.desktop.run(["xdotool", "click", "--repeat", "2", "--delay", str(gap_ms), "1"])
+    program.poll("成绩 to close", program.x_windows, lambda windows: RESULTS not in [w["name"] for w in windows])
+    if guarded(gap_ms):
+        still_open(program, PRACTICE, f"a double click on 继续做题 ({gap_ms} ms)")
+        label = problem_state(practice_now(program))["Label8"]
+        if label != "第 1题":
+            raise Failure(f"the second click of a double click on 继续做题 ({gap_ms} ms) pressed 出题: {label!r}")
+        program.desktop.run(["xdotool", "click", "1"])
+    program.poll("problem 2 to be set by one click on 出题", lambda: problem_state(practice(program))["Label8"],
+                 lambda text: text == "第 2题")
+
+
+def hold_key(program, key, repeats):
+    """Holds a key down: the press, `repeats` repeated presses as the keyboard
+    sends them while the key stays down, then the release."""
+    program.desktop.run(["xdotool", *(["keydown", key] * (1 + repeats)), "keyup", key])
+
+
+def key_held_on_quit(program, key, repeats):
+    """Enter or Space held on 退出 after a problem opens 成绩 once, however
+    many times the key repeats: 成绩 stays open over the practice window
+    with one report, for the pupil to read."""
+    open_about(program)
+    continue_to_practice(program, "space")
+    set_problem(program, 1)
+    for _ in range(2):
+        program.desktop.key("Tab")
+    program.poll("退出 to get the focus", lambda: focused_control(practice(program)), lambda n: n == "Command3")
+    hold_key(program, key, repeats)
+    still_open(program, RESULTS, f"{key} held on 退出 ({repeats} repeats)")
+    wait_for_report(program, "one report", lambda got: got == report_lines(1, 0, 1, 0))
+    names = [w["name"] for w in program.x_windows()]
+    if sorted(names) != sorted([PRACTICE, RESULTS]):
+        raise Failure(f"after {key} held on 退出 the program shows {names}")
+
+
+def key_held_on_results_quit(program, key, repeats):
+    """Enter or Space held on 成绩's 退出 ends the program once: no window
+    opens after, and the program ends with status 0."""
+    results_over_practice(program)
+    program.wait_focus(RESULTS, "继续做题", lambda w: w.find("button", "继续做题"))
+    program.desktop.key("Tab")
+    program.wait_focus(RESULTS, "退出", lambda w: w.find("button", "退出"))
+    hold_key(program, key, repeats)
+    seen = set()
+
+    def watch():
+        seen.update(window["name"] for window in program.desktop.windows_of(program.proc.pid))
+
+    status = program.wait_for_exit(f"the program to end after {key} held on 成绩's 退出", watch=watch)
+    if status != 0 or seen - {PRACTICE, RESULTS}:
+        raise Failure(f"{key} held on 成绩's 退出: status {status}, windows seen after it {sorted(seen)}")
+
+
+def keys_in_the_boxes(program, screenshots):
+    """Enter and Escape in each of the three boxes, before and after 出题,
+    do nothing: the practice window stays with its texts, the focus stays in
+    the box, no window opens or closes."""
+    open_about(program)
+    continue_to_practice(program, "space")
+    for phase in ("before 出题", "after 出题"):
+        if phase == "after 出题":
+            set_problem(program, 1)
+        for box in ("Text1", "Text2", "Text3"):
+            program.click(practice_now(program)[box])
+            program.poll(f"{box} to get the focus", lambda: focused_control(practice(program)),
+                         lambda name, box=box: name == box)
+            before = problem_state(practice_now(program))
+            for key in ("Return", "KP_Enter", "Escape"):
+                program.desktop.key(key)
+            time.sleep(CLICK_GUARD)
+            if program.proc.poll() is not None:
+                raise Failure(f"Enter and Escape in {box} {phase} ended the program")
+            controls = practice_now(program)
+            if problem_state(controls) != before or focused_control(controls) != box:
+                raise Failure(f"Enter and Escape in {box} {phase} changed {before} to {problem_state(controls)}, "
+                              f"focus {focused_control(controls)}")
+            names = [w["name"] for w in program.x_windows()]
+            if names != [PRACTICE]:
+                raise Failure(f"Enter and Escape in {box} {phase}: the program shows {names}")
+
+
 def minimised_about_window_comes_back(program, screenshots):
     """openbox offers a minimise button whatever the hints say; the about
     window has no taskbar button to come back by, so it does not stay
@@ -641,11 +822,24 @@ def with_gap(case, gap_ms):
     return run
 
 
+def with_key(case, key, repeats):
+    def run(program, screenshots):
+        case(program, key, repeats)
+    run.__name__ = f"{case.__name__}_{key.lower()}_{repeats}_repeats"
+    run.__doc__ = case.__doc__
+    return run
+
+
 CASES = {case.__name__: case for case in (
     practice_round_trip, quit_without_problem, close_about_window, minimised_about_window_comes_back,
-    *(with_gap(case, gap) for case in (double_click_on_continue, double_click_on_quit) for gap in (60, 400)),
-    *(with_gap(double_click_on_results_close_box, gap) for gap in (60, 400)),
-    *(with_gap(one_click_on_an_inactive_window, hold) for hold in (0, 120)))}
+    keys_in_the_boxes,
+    *(with_gap(case, gap) for case in (double_click_on_continue, double_click_on_quit,
+                                       double_click_on_continue_practising, double_click_on_results_close_box)
+      for gap in DOUBLE_CLICK_GAPS),
+    *(with_gap(case, hold) for case in (one_click_on_an_inactive_window, one_click_on_an_inactive_close_box,
+                                        one_click_on_the_close_box_beneath_results) for hold in (0, 120)),
+    *(with_key(case, key, repeats) for case in (key_held_on_quit, key_held_on_results_quit)
+      for key in ("Return", "space") for repeats in (3, 4)))}
 
 
 # --- screenshots -------------------------------------------------------------
@@ -680,7 +874,8 @@ def run_case(name, binary, screenshots_dir, keep):
     try:
         from accessibility import Accessibility
 
-        desktop = Desktop(window_manager="openbox", dbus=True, keep=keep, require=["xdotool"])
+        # openbox as it comes: a press on a window focuses it.
+        desktop = Desktop(window_manager="openbox", dbus=True, keep=keep, require=["xdotool"], press_focuses=True)
         desktop.start()
         a11y = Accessibility(desktop.env)
         program = Program(desktop, a11y, binary)

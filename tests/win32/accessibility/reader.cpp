@@ -275,13 +275,14 @@ void Run(DWORD process) {
     if (!report) return;
     WaitFor([&] { return Count(EVENT_OBJECT_VALUECHANGE, report) > 0; });
     CheckEqual(Count(EVENT_OBJECT_VALUECHANGE, report), 1, "value changes of the report when cj opens");
-    const std::vector<std::wstring> once = {L"         您的成绩为:", L"     ----------------", L"  总计:  1",
-                                            L"  正确:  1", L"  错误:  0", L"  得分:  100", L"", L""};
+    // As it is read out: no row of hyphens, no empty lines, the rating after.
+    const std::vector<std::wstring> once = {L"您的成绩为:", L"总计:  1", L"正确:  1",
+                                            L"错误:  0",   L"得分:  100", L"祝贺您得了满分!"};
     read = Read(report);
     CheckEqual(read.role, ROLE_SYSTEM_TEXT, "the report's role");
     Check(read.state & STATE_SYSTEM_READONLY, "the report is read-only");
     Check(!(read.state & STATE_SYSTEM_INVISIBLE), "the report is not invisible");
-    Check(Lines(read.value) == once, "the report reads as written: \"" + Narrow(read.value) + "\"");
+    Check(Lines(read.value) == once, "the report reads as it is spoken: \"" + Narrow(read.value) + "\"");
     RECT box{};
     GetWindowRect(report, &box);
     Check(box.right > box.left && box.bottom > box.top, "the report box has the lines' size");

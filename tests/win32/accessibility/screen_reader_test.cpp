@@ -250,12 +250,13 @@ TEST_P(AccessibleVerdicts, isAnnouncedOnceWhenGivenAndReadAsTheLabelsName) {
     EXPECT_EQ(Count(EVENT_OBJECT_NAMECHANGE, sf.Label7), 1);
     EXPECT_EQ(Count(kLiveRegionChanged, sf.Label7), 1);
     if (c.focusBack) {
-        // Back in the emptied answer box, which still carries the problem.
+        // Back in the emptied answer box, described by the verdict, then
+        // the problem it still carries.
         EXPECT_EQ(Count(EVENT_OBJECT_FOCUS, sf.Text3), 1);
         const Accessible box = Read(sf.Text3);
         EXPECT_EQ(box.value, L"");
         EXPECT_TRUE(box.state & STATE_SYSTEM_FOCUSED);
-        EXPECT_EQ(box.description, L"第 1题 9 + 4 =");
+        EXPECT_EQ(box.description, c.verdict + L" 第 1题 9 + 4 =");
     } else {
         EXPECT_EQ(Count(EVENT_OBJECT_FOCUS, sf.Text3), 0);
     }
@@ -289,9 +290,11 @@ TEST_F(ScreenReader, aNewProblemClearingTheVerdictAnnouncesNothingThere) {
 
 // The report ------------------------------------------------------------
 
-const std::vector<std::wstring> kOneRightOfOne = {
-    L"         您的成绩为:", L"     ----------------", L"  总计:  1", L"  正确:  1", L"  错误:  0", L"  得分:  100",
-    L"", L""};
+// As the report is read out: the heading, the four counts and the rating,
+// without the row of hyphens under the heading (written on the window, but
+// sixteen hyphens when spoken) and without the empty lines.
+const std::vector<std::wstring> kOneRightOfOne = {L"您的成绩为:", L"总计:  1", L"正确:  1",
+                                                  L"错误:  0",   L"得分:  100", L"祝贺您得了满分!"};
 
 std::vector<std::wstring> Lines(HWND box) {
     std::vector<std::wstring> lines;

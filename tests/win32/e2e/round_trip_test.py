@@ -182,8 +182,52 @@ class Shot:
         return n
 
 
+def reports_in(texts):
+    """How many reports 成绩's report box holds: one heading each."""
+    return sum(1 for line in texts["Report"] if line.strip() == "您的成绩为:")
+
+
 def near(colour, tolerance):
     return lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, colour))
+
+
+# Where a label's first line stands: the top of the ink of its first
+# character, in pixels below the top of the label's rectangle at 96 dpi (a
+# classic form's label draws its text from the rectangle's top-left corner).
+# The character's width is the label's font size in pixels.
+INK_LABELS = {("SF", "Label8"): ("第", 19), ("about", "Label4"): ("电", 21)}
+# What jiajian.exe under Wine measured, for as long as the shared file of the
+# faces' measurements (tests/support/label_ink.json) does not exist.
+INK_TOP_MEASURED_HERE = {("SF", "Label8"): 1, ("about", "Label4"): 3}
+INK_TOLERANCE = 2
+
+
+def ink_top(shot, rect, width, background):
+    """Rows from the rectangle's top to the first ink (a pixel far from the background) in its first `width` columns."""
+    x, y, _, h = rect
+    ink = lambda p: sum(abs(a - b) for a, b in zip(p, background)) > 150
+    for row in range(y, y + h):
+        if shot.count((x, row, width, 1), ink) > 0:
+            return row - y
+    return None
+
+
+def expected_ink_tops(path):
+    """The faces' shared ink tops, {(window, label): pixels}, or the ones measured here when the file is missing."""
+    import json
+    if not path or not pathlib.Path(path).exists():
+        return INK_TOP_MEASURED_HERE, "measured from jiajian.exe under Wine"
+    data = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+    if data.get("dpi", 96) != 96:
+        raise shared_desktop.Failure(f"{path} is measured at {data['dpi']} dpi, not the session's 96")
+    tops = data.get("inkTop", {})
+    found = {}
+    for window, label in INK_LABELS:
+        value = tops.get(f"{window}.{label}")
+        if not isinstance(value, (int, float)):
+            raise shared_desktop.Failure(f"{path} has no ink top for {window}.{label}: {data}")
+        found[(window, label)] = value
+    return found, str(path)
 
 
 def check_layout(window, shot, form, controls, texts):
@@ -230,6 +274,7 @@ def main():
     parser.add_argument("--readback", required=True)
     parser.add_argument("--screenshots", required=True)
     parser.add_argument("--case", action="append", help="run only this part (repeatable)")
+    parser.add_argument("--label-ink", help="the faces' shared ink tops of the labels (tests/support/label_ink.json)")
     args = parser.parse_args()
     for name in ("JIAJIAN_WINE", "WINEPREFIX", "DISPLAY", "JIAJIAN_DESKTOP_STATE"):
         if name not in os.environ:
@@ -264,6 +309,19 @@ def main():
         (shots / f"{name}.png").write_bytes(png)
         check_layout(window, Shot(png), forms[window], tables[window], texts)
         return texts
+
+    def check_label_ink(window, label, picture):
+        """The ink of the label's first character starts where the faces agree."""
+        character, width = INK_LABELS[(window, label)]
+        rect = next(c["rect"] for c in tables[window] if c["name"] == label)
+        shot = Shot((shots / f"{picture}.png").read_bytes())
+        top = ink_top(shot, rect, width, forms[window]["background"])
+        want, source = expected_ink_tops(args.label_ink)
+        print(f"{window}.{label}: the ink of {character} starts {top} px below the label's top "
+              f"(want {want[(window, label)]}, {source})", flush=True)
+        if top is None or abs(top - want[(window, label)]) > INK_TOLERANCE:
+            fail(f"{window}.{label}: the ink of {character} starts {top} px below the label's top, want "
+                 f"{want[(window, label)]} within {INK_TOLERANCE} px ({source})")
 
     def centre(window, control):
         x, y, w, h = next(c["rect"] for c in tables[window] if c["name"] == control)
@@ -304,6 +362,7 @@ def main():
         if "_NET_WM_STATE_SKIP_TASKBAR" not in screen.window(found["id"])["state"]:
             fail("about has a taskbar button")
         photograph("about", "about")
+        check_label_ink("about", "Label4", "about")
         double_click_on_continue(program, 60)
         photograph("SF", "practice-empty")
 
@@ -313,6 +372,7 @@ def main():
         click("SF", "Command2")
         readback.wait("SF", lambda t: t.get("Label7") == PRAISE, "the praise for the right answer")
         photograph("SF", "practice")
+        check_label_ink("SF", "Label8", "practice")
 
         # A wrong answer to the next problem.
         click("SF", "Command1")
@@ -329,9 +389,11 @@ def main():
             raise shared_desktop.Failure(f"a double click on 退出 ended the program (exit {program.returncode})")
         texts = photograph("cj", "results")
         lines = texts["Report"]
-        for want in ("  总计:  2", "  正确:  1", "  错误:  1", "  得分:  50"):
-            if want not in lines:
-                fail(f"the report {lines} has no line {want!r}")
+        # The report box holds the report as it is read out: the lines
+        # without the row of hyphens under the heading, then the rating.
+        spoken = ["您的成绩为:", "总计:  2", "正确:  1", "错误:  1", "得分:  50", "请继续努力!"]
+        if lines != spoken:
+            fail(f"the report box reads {lines}, want {spoken}")
         if texts.get("Label1") != "  请继续努力!":  # a score of 50
             fail(f"the rating in 成绩 is {texts.get('Label1')!r}")
 
@@ -344,7 +406,7 @@ def main():
         time.sleep(AFTER_GUARD)
         click("SF", "Command3")  # 退出: the report again, of the whole run
         window_on_screen("cj")
-        texts = readback.wait("cj", lambda t: len(t["Report"]) >= 8, "the second report")
+        texts = readback.wait("cj", lambda t: reports_in(t) >= 1, "the second report")
         time.sleep(AFTER_GUARD)
         click("cj", "Command2")  # 退出
         ended_with_zero(program, "退出 in 成绩")
@@ -532,6 +594,212 @@ def main():
             fail(f"readback.exe endsession exited {out.returncode}: {out.stdout!r}")
         ended_with_zero(program, "the log-off's WM_QUERYENDSESSION and WM_ENDSESSION")
 
+    # The window rules, each run a pupil meets through real input -----------
+
+    def still_running(program, what):
+        if program.poll() is not None:
+            raise shared_desktop.Failure(f"{what} ended the program (exit {program.returncode})")
+
+    def practice_with_a_problem(program):
+        """关于 -> 继续 -> 出题: the practice window with problem 1, waited past its guard."""
+        start_about()
+        time.sleep(AFTER_GUARD)
+        click("about", "Command1")
+        window_on_screen("SF")
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command1")
+        result_of(1)
+        time.sleep(AFTER_GUARD)
+
+    def double_clicks_inside_the_added_quarter(program):
+        # 550 ms apart: past the double-click interval, within its added quarter.
+        start_about()
+        double_click_on_continue(program, 550)
+        click("SF", "Command1")
+        result_of(1)
+        time.sleep(AFTER_GUARD)
+        double_click("SF", "Command3", 550)
+        window_on_screen("cj")
+        time.sleep(AFTER_GUARD)
+        still_running(program, "a double click (550 ms) on 退出")
+        if readback.read("cj") is None:
+            fail("a double click (550 ms) on 退出 closed 成绩 again")
+        click("cj", "Command2")  # 退出
+        ended_with_zero(program, "退出 in 成绩")
+
+    def over_go_on_and_new_problem():
+        """A point on the lower half of 继续做题 (成绩) that lies over 出题 of the practice window."""
+        gx, gy, gw, gh = next(c["rect"] for c in tables["cj"] if c["name"] == "Command1")
+        nx, ny, nw, nh = next(c["rect"] for c in tables["SF"] if c["name"] == "Command1")
+        left, right = max(gx, nx), min(gx + gw, nx + nw)
+        top, bottom = max(gy + gh // 2, ny), min(gy + gh, ny + nh)
+        if left >= right or top >= bottom:
+            raise shared_desktop.Failure("继续做题's lower half does not lie over 出题")
+        return 99 + (left + right) // 2, 90 + (top + bottom) // 2
+
+    def go_on_double_click(gap_ms):
+        def steps(program):
+            results_over_practice(program)
+            time.sleep(AFTER_GUARD)
+            screen.move_pointer(*over_go_on_and_new_problem())
+            screen.run(["xdotool", "click", "--repeat", "2", "--delay", str(gap_ms), "1"])
+            shared_desktop.poll("成绩 to close", lambda: readback.read("cj"), check=lambda t: t is None, timeout=20)
+            time.sleep(AFTER_GUARD)
+            still_running(program, f"a double click ({gap_ms} ms) on 继续做题")
+            texts = readback.read("SF")
+            if texts is None or texts.get("Label8", "").strip() != "第 1题":
+                fail(f"the second click of a double click ({gap_ms} ms) on 继续做题 pressed 出题 beneath: {texts}")
+            click("SF", "Command3")  # 退出: 成绩 again
+            window_on_screen("cj")
+            time.sleep(AFTER_GUARD)
+            click("cj", "Command2")
+            ended_with_zero(program, "退出 in 成绩")
+        return steps
+
+    def close_box_of_an_inactive_window(program):
+        # 成绩 active and moved aside: one click on the practice window's
+        # close box closes it, and 成绩 stays with the run's report.
+        found = results_over_practice(program)
+        screen.run(["xdotool", "windowmove", str(found["id"]), "700", "500"])
+        shared_desktop.poll("成绩 to move aside", lambda: screen.window(found["id"])["geometry"][:2],
+                            check=lambda at: at[0] >= 600, timeout=10)
+        time.sleep(AFTER_GUARD)
+        practice = screen.find_window(CAPTIONS["SF"])
+        if screen.active_window() == practice["id"]:
+            raise shared_desktop.Failure("the practice window is active before the click")
+        screen.click(*close_box(practice))
+        try:
+            shared_desktop.poll("the practice window to close", lambda: readback.read("SF"),
+                                check=lambda t: t is None, timeout=10)
+        except shared_desktop.Failure:
+            fail("one click on the close box of the inactive practice window did not close it")
+            return
+        still_running(program, "one click on the practice window's close box")
+        if readback.read("cj") is None:
+            fail("closing the practice window closed 成绩 too")
+        time.sleep(AFTER_GUARD)
+        x, y = centre("cj", "Command2")
+        at = screen.window(found["id"])["geometry"]
+        screen.click(x + at[0] - 99, y + at[1] - 90)
+        ended_with_zero(program, "退出 in 成绩 after the practice window closed")
+
+    def close_by_window_manager(wid):
+        """What a taskbar's or pager's close does: _NET_CLOSE_WINDOW to the window manager."""
+        from Xlib import X, protocol
+        window = screen._window_object(wid)
+        event = protocol.event.ClientMessage(window=window, client_type=screen._atom("_NET_CLOSE_WINDOW"),
+                                             data=(32, [X.CurrentTime, 2, 0, 0, 0]))
+        screen._root().send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        screen._connection().flush()
+
+    def window_manager_closes_practice_under_results(program):
+        results_over_practice(program)
+        time.sleep(AFTER_GUARD)
+        close_by_window_manager(screen.find_window(CAPTIONS["SF"])["id"])
+        try:
+            shared_desktop.poll("the practice window to close", lambda: readback.read("SF"),
+                                check=lambda t: t is None, timeout=10)
+        except shared_desktop.Failure:
+            fail("the window manager's close of the practice window beneath 成绩 was swallowed")
+            return
+        still_running(program, "the window manager's close of the practice window")
+        if readback.read("cj") is None:
+            fail("the window manager's close of the practice window closed 成绩 too")
+        time.sleep(AFTER_GUARD)
+        click("cj", "Command2")
+        ended_with_zero(program, "退出 in 成绩")
+
+    def hold(key, repeats):
+        """The key pressed and held: its press, then `repeats` repeats, then its release."""
+        screen.run(["xdotool"] + ["keydown", key] * (1 + repeats) + ["keyup", key])
+
+    def held_key_on_quit(key, repeats):
+        def steps(program):
+            practice_with_a_problem(program)
+            # From the answer box (the focus after 出题) to 退出: 确定, 退出.
+            screen.key("Tab")
+            screen.key("Tab")
+            time.sleep(0.3)
+            hold(key, repeats)
+            window_on_screen("cj")
+            time.sleep(AFTER_GUARD)
+            still_running(program, f"{key} held on 退出 ({repeats} repeats)")
+            texts = readback.read("cj")
+            if texts is None:
+                fail(f"{key} held on 退出 ({repeats} repeats) left 成绩 closed")
+                return
+            if reports_in(texts) != 1:
+                fail(f"{key} held on 退出 ({repeats} repeats) wrote {reports_in(texts)} reports")
+            if readback.read("SF") is None:
+                fail(f"{key} held on 退出 ({repeats} repeats) closed the practice window")
+            # 成绩's 退出, held the same way, ends the run.
+            screen.key("Tab")  # from 继续做题 to 退出
+            time.sleep(0.3)
+            hold(key, repeats)
+            ended_with_zero(program, f"{key} held on 成绩's 退出 ({repeats} repeats)")
+        return steps
+
+    def enter_and_escape_in_the_boxes(program):
+        start_about()
+        time.sleep(AFTER_GUARD)
+        click("about", "Command1")
+        window_on_screen("SF")
+        for stage in ("before 出题", "after 出题"):
+            if stage == "after 出题":
+                time.sleep(AFTER_GUARD)
+                click("SF", "Command1")
+                result_of(1)
+            before = readback.read("SF")
+            for box in ("Text1", "Text2", "Text3"):
+                time.sleep(AFTER_GUARD)
+                click("SF", box)
+                for key in ("Return", "Escape"):
+                    screen.key(key)
+                time.sleep(0.3)
+                texts = readback.read("SF")
+                still_running(program, f"Enter and Escape in {box} {stage}")
+                changed = {name: (before.get(name), texts.get(name)) for name in ("Label7", "Label8", "Text1", "Text2")
+                           if before.get(name) != texts.get(name)}
+                if changed:
+                    fail(f"Enter and Escape in {box} {stage} changed {changed}")
+                if readback.read("cj") is not None:
+                    fail(f"Enter and Escape in {box} {stage} opened 成绩")
+        time.sleep(AFTER_GUARD)
+        click("SF", "Command3")
+        window_on_screen("cj")
+        time.sleep(AFTER_GUARD)
+        click("cj", "Command2")
+        ended_with_zero(program, "退出 in 成绩")
+
+    def alt_f4_at_once(program):
+        practice_with_a_problem(program)
+        # 退出, and Alt+F4 as soon as 成绩 has opened: it closes 成绩.
+        screen.move_pointer(*centre("SF", "Command3"))
+        screen.run(["xdotool", "click", "1", "sleep", "0.25", "key", "alt+F4"])
+        shared_desktop.poll("Alt+F4 to close 成绩 at once", lambda: readback.read("cj"), check=lambda t: t is None,
+                            timeout=10)
+        still_running(program, "Alt+F4 on 成绩")
+        # The practice window, active again just now: Alt+F4 closes it too.
+        screen.key("alt+F4")
+        ended_with_zero(program, "Alt+F4 on the practice window as soon as it was active again")
+
+    def alt_f4_on_the_first_window_at_once(program):
+        found = screen.find_window(CAPTIONS["about"], timeout=60)
+        screen.run(["xdotool", "windowactivate", str(found["id"]), "key", "alt+F4"])
+        ended_with_zero(program, "Alt+F4 on 关于 as soon as it opened")
+
+    def taskkill_at_once(program):
+        screen.find_window(CAPTIONS["about"], timeout=60)
+        wine("taskkill", "/IM", "jiajian.exe")
+        ended_with_zero(program, "taskkill /IM jiajian.exe as soon as 关于 opened")
+
+    def taskkill_as_results_open(program):
+        practice_with_a_problem(program)
+        click("SF", "Command3")
+        screen.find_window(CAPTIONS["cj"], timeout=30)
+        wine("taskkill", "/IM", "jiajian.exe")
+        ended_with_zero(program, "taskkill /IM jiajian.exe as soon as 成绩 opened")
+
     def run(name, steps):
         log = open(shots / f"{name}.log", "wb")
         program = subprocess.Popen([os.environ["JIAJIAN_WINE"], args.exe], stdin=subprocess.DEVNULL, stdout=log,
@@ -561,6 +829,23 @@ def main():
         "taskkill": taskkill,
         "taskkill-at-about": taskkill_at_the_about_window,
         "log-off": log_off,
+        # The window rules.
+        "double-clicks-550ms": double_clicks_inside_the_added_quarter,
+        "close-box-550ms": close_box_double_click(550),
+        "go-on-60ms": go_on_double_click(60),
+        "go-on-400ms": go_on_double_click(400),
+        "go-on-550ms": go_on_double_click(550),
+        "close-box-of-an-inactive-window": close_box_of_an_inactive_window,
+        "window-manager-closes-practice-under-results": window_manager_closes_practice_under_results,
+        "held-enter-3-repeats": held_key_on_quit("Return", 3),
+        "held-enter-4-repeats": held_key_on_quit("Return", 4),
+        "held-space-3-repeats": held_key_on_quit("space", 3),
+        "held-space-4-repeats": held_key_on_quit("space", 4),
+        "enter-and-escape-in-the-boxes": enter_and_escape_in_the_boxes,
+        "alt-f4-at-once": alt_f4_at_once,
+        "alt-f4-on-about-at-once": alt_f4_on_the_first_window_at_once,
+        "taskkill-at-once": taskkill_at_once,
+        "taskkill-as-results-open": taskkill_as_results_open,
     }
     for name in args.case or cases:
         run(name, cases[name])

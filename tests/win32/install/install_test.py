@@ -11,6 +11,14 @@ prefix, in each way a school deploys it, and uninstalls it again:
     end with a non-zero status and a log line, and change nothing;
   - /AllUsers /DesktopShortcut: Program Files, HKLM, the all-users Start menu
     and the desktop link;
+  - /D=folder, written as a deployment tool writes it (last, unquoted, blanks
+    and all), for the current user and for all users, with blanks, Chinese
+    and several new folders in the path: the install goes there and nowhere
+    else, an update without /D= stays there, one with /D= naming another
+    folder moves it (the program running in the old folder is closed, the
+    old folder and what it made go), and the uninstaller removes it with
+    the folders it made; a quoted or relative /D=, which NSIS passes over,
+    is refused with ERROR_BAD_PATHNAME (161) and a log line;
   - Windows Vista (as Wine reports it for that installer): refused with
     ERROR_BAD_ENVIRONMENT (10) and a log line, nothing installed; Windows 7 SP1
     accepted.
@@ -37,6 +45,7 @@ import desktop as shared_desktop  # noqa: E402  (the session's display: windows 
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\jiajian"
 EXIT_OLD_WINDOWS = 10
 EXIT_STILL_RUNNING = 32
+EXIT_BAD_FOLDER = 161
 failures = []
 
 
@@ -91,10 +100,23 @@ def windows_path(prefix, path):
     return "C:\\" + "\\".join(relative.parts)
 
 
+def prefix_path(prefix, folder):
+    """Where C:\\... is in the prefix."""
+    drive, _, rest = folder.partition(":\\")
+    assert drive.upper() == "C", folder
+    return pathlib.Path(prefix, "drive_c", *rest.split("\\"))
+
+
+def new_folders(path):
+    """The folders of path, from the top, that are not there yet."""
+    return [folder for folder in reversed([path, *path.parents]) if not folder.exists()]
+
+
 class Layout:
     """Where an install for the current user or for all users puts things."""
 
-    def __init__(self, prefix, user, title, all_users):
+    def __init__(self, prefix, user, title, all_users, folder=None):
+        """folder: the folder given by /D= (C:\\...), else the default one."""
         drive = prefix / "drive_c"
         self.all_users = all_users
         if all_users:
@@ -107,7 +129,7 @@ class Layout:
             self.start_menu = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
             self.desktop = user / "Desktop"
             self.root = "HKEY_CURRENT_USER"
-        self.folder = self.parent / "jiajian"
+        self.folder = self.parent / "jiajian" if folder is None else prefix_path(prefix, folder)
         self.program = self.folder / "jiajian.exe"
         self.link = self.start_menu / f"{title}.lnk"
         self.desktop_link = self.desktop / f"{title}.lnk"
@@ -124,9 +146,16 @@ class Run:
         self.temp = temp[0] if temp else user / "Temp"
         self.log = self.temp / "jiajian-setup.log"
 
-    def setup(self, *switches, setup=None):
+    def setup(self, *switches, setup=None, folder=None):
+        """setup.exe /S with the switches, and /D=folder last on the line,
+        unquoted, as NSIS wants it (the probe writes the command line)."""
         started = time.monotonic()
-        code = wine(setup or self.args.setup, "/S", *switches, log=self.work / "setup.log")
+        if folder is None:
+            code = wine(setup or self.args.setup, "/S", *switches, log=self.work / "setup.log")
+        else:
+            switches = (*switches, f"/D={folder}")
+            program = "Z:" + str(pathlib.Path(setup or self.args.setup).resolve()).replace("/", "\\")
+            code = wine(self.args.probe, "run", program, "/S", *switches, log=self.work / "setup.log")
         print(f"setup.exe /S {' '.join(switches)} exited {code} after {time.monotonic() - started:.1f} s")
         return code
 
@@ -170,15 +199,17 @@ class Run:
         for name in ("LICENSE.txt", "uninstall.exe"):
             if not (place.folder / name).exists():
                 fail(f"{what}: no {name} beside the program")
+        where = windows_path(self.prefix, place.folder)
+        target = f"{where}\\jiajian.exe".encode("utf-16-le").lower()
         if not place.link.exists():
             fail(f"{what}: no Start-menu link {place.link}")
-        elif "jiajian.exe".encode("utf-16-le") not in place.link.read_bytes() and \
-                b"jiajian.exe" not in place.link.read_bytes():
-            fail(f"{what}: the Start-menu link {place.link.name} does not name jiajian.exe")
+        elif target not in place.link.read_bytes().lower():
+            fail(f"{what}: the Start-menu link {place.link.name} does not name {where}\\jiajian.exe")
         if place.desktop_link.exists() != desktop_link:
             fail(f"{what}: the desktop link is {'missing' if desktop_link else 'there unasked'}")
+        elif desktop_link and target not in place.desktop_link.read_bytes().lower():
+            fail(f"{what}: the desktop link does not name {where}\\jiajian.exe")
 
-        where = windows_path(self.prefix, place.folder)
         key = registry_key(self.work, place.root) or {}
         want = {
             "DisplayName": self.args.title,
@@ -197,19 +228,21 @@ class Run:
         print(f"installed {what} into {where}")
         return True
 
-    def check_removed(self, place, parent_made):
+    def check_removed(self, place, parent_made, made=()):
         """uninstall.exe /S has removed everything when it returns, but for
         itself and the folders it leaves empty, which a command line it
-        starts last removes a moment after it has ended."""
+        starts last removes a moment after it has ended. made: the folders
+        above the install's that the installation made."""
         inside = [path for path in place.folder.iterdir() if path.name != "uninstall.exe"] \
             if place.folder.exists() else []
         if inside:
             fail(f"{place.name()}: in the folder when uninstall.exe returned: {[path.name for path in inside]}")
         try:
-            poll("uninstall.exe and its folder to go", lambda: not place.folder.exists(), timeout=5)
+            poll("uninstall.exe and its folder to go",
+                 lambda: not place.folder.exists() and not any(folder.exists() for folder in made), timeout=5)
         except Failure as error:
             fail(f"{place.name()}: {error}")
-        left = [path for path in (place.folder, place.link, place.desktop_link) if path.exists()]
+        left = [path for path in (place.folder, place.link, place.desktop_link, *made) if path.exists()]
         if parent_made and place.parent.exists():
             left.append(place.parent)
         if left:
@@ -224,12 +257,109 @@ class Run:
         if copies:
             fail(f"{place.name()}: the uninstaller left {copies} in %TEMP%")
 
+    def clear(self, place):
+        """Uninstalls what a failed case left there, for the next case."""
+        if place.program.exists():
+            self.uninstall(place)
+            poll("the folder to go", lambda: not place.folder.exists(), timeout=5)
+
     def nothing_installed(self, place):
         return not place.program.exists() and registry_key(self.work, place.root) is None
 
 
 def scenario(name):
     print(f"--- {name}")
+
+
+# Installs into the folder /D= names. Each row: what, the switches before
+# /D=, the folder, and the folder a second update moves the install to (or
+# None). Each row also updates once without /D=, which keeps the folder.
+# The move is asked for without /DesktopShortcut: a desktop link follows
+# the install all the same.
+CHOSEN_FOLDERS = (
+    ("for the current user, into a new folder", (), r"C:\school2\jj", None),
+    ("for all users, with a desktop link, into a new folder", ("/AllUsers", "/DesktopShortcut"),
+     r"C:\school2\jj", None),
+    ("for the current user, blanks, Chinese and three new folders, moved elsewhere", (),
+     r"C:\学校 机房\数学 练习\加减", r"C:\school2\jj"),
+    ("for all users, with a desktop link, blanks and Chinese, moved beside it", ("/AllUsers", "/DesktopShortcut"),
+     r"C:\机房 软件\加减 甲", r"C:\机房 软件\加减 乙"),
+)
+
+
+# What NSIS passes over as /D= (it takes a whole path only, unquoted): each
+# is refused, rather than installed into the default folder.
+UNTAKEN_FOLDERS = ('"C:\\school2\\jj"', "school2\\jj")
+
+
+def chosen_folders(run, prefix, user, title, helper):
+    """helper: a program that ends on WM_CLOSE, run in the folder a move leaves."""
+    for what, switches, folder, moved_to in CHOSEN_FOLDERS:
+        scenario(f"/D=: {what}")
+        all_users, desktop_link = "/AllUsers" in switches, "/DesktopShortcut" in switches
+        place = Layout(prefix, user, title, all_users, folder)
+        default = Layout(prefix, user, title, all_users)
+        made = new_folders(place.folder.parent)
+        if run.setup(*switches, folder=folder) != 0:
+            fail(f"{what}: setup.exe /S {' '.join(switches)} /D={folder} did not exit 0")
+        if not run.check_installed(place, desktop_link):
+            run.clear(default)
+            continue
+        for path in (place.folder.parent, *made):
+            if not path.is_dir():
+                fail(f"{what}: {path} is not there after the installation")
+        if default.program.exists():
+            fail(f"{what}: the program went into {default.folder} as well")
+
+        # An update without /D= goes where the install is.
+        if run.setup(*switches) != 0:
+            fail(f"{what}: the update without /D= did not exit 0")
+        run.check_installed(place, desktop_link)
+        if default.program.exists():
+            fail(f"{what}: the update without /D= went into {default.folder}")
+
+        if moved_to is not None:
+            old, place = place, Layout(prefix, user, title, all_users, moved_to)
+            made = [*made, *[path for path in new_folders(place.folder.parent) if path not in made]]
+            old.program.write_bytes(helper)
+            try:
+                running = run.start(old.program, "closing window")
+                try:
+                    if run.setup(*[switch for switch in switches if switch != "/DesktopShortcut"],
+                                 folder=moved_to) != 0:
+                        fail(f"{what}: the update with /D={moved_to} did not exit 0")
+                    try:
+                        running.wait(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        fail(f"{what}: the program running in {folder} was not closed by the move")
+                finally:
+                    run.end(running)
+            except (Failure, shared_desktop.Failure) as error:
+                fail(f"{what}: {error}")
+            run.check_installed(place, desktop_link)
+            # What the install made and no longer holds it goes with the move.
+            gone = [path for path in (old.folder, *made) if path not in place.folder.parents]
+            left = [str(path.relative_to(prefix)) for path in gone if path.exists()]
+            if left:
+                fail(f"{what}: left after the move to {moved_to}: {left}")
+
+        if run.uninstall(place) != 0:
+            fail(f"{what}: uninstall.exe /S did not exit 0")
+        run.check_removed(place, parent_made=False, made=made)
+
+    scenario("/D= that NSIS passes over")
+    default = Layout(prefix, user, title, False)
+    for folder in UNTAKEN_FOLDERS:
+        before = len(run.log_lines())
+        code = run.setup(folder=folder)
+        if code != EXIT_BAD_FOLDER:
+            fail(f"setup.exe /S /D={folder} exited {code}, want {EXIT_BAD_FOLDER}")
+        lines = run.log_lines()[before:]
+        if not any(f"/D={folder}" in line and "refused" in line for line in lines):
+            fail(f"no log line refusing /D={folder} in {run.log}: {lines}")
+        if not run.nothing_installed(default) or (prefix / "drive_c" / "school2").exists():
+            fail(f"setup.exe /S /D={folder} installed something")
+            run.clear(default)
 
 
 class Wizard:
@@ -511,6 +641,8 @@ def main():
         if run.uninstall(everyone) != 0:
             fail("uninstall.exe /S of the install for all users did not exit 0")
         run.check_removed(everyone, parent_made=False)
+
+    chosen_folders(run, prefix, users[0], args.title, helper)
 
     scenario("Windows too old, and Windows 7 SP1")
     for version, accepted in (("vista", False), ("win7", True)):

@@ -5,6 +5,15 @@
 //   installer_probe.exe page <caption>          prints the page shown now
 //   installer_probe.exe click <caption> <id>    clicks a button, on the
 //                                               page or in the frame
+//   installer_probe.exe run <program> <arg>...  runs the program with its
+//                                               arguments joined by blanks,
+//                                               unquoted, and exits with its
+//                                               status
+//
+// "run" writes a command line as a deployment tool's is written:
+// `setup.exe /S /D=C:\学校 机房\加减` with the folder's blanks as they
+// are, which NSIS wants (/D= last, never quoted). Wine, given the arguments
+// one by one, would put one with blanks in quotes.
 //
 // "page" prints one line per control, tab-separated: where it is (frame or
 // page), its id, its class, whether it is visible, its check state, its
@@ -80,10 +89,29 @@ void Print(const wchar_t* where, HWND control) {
     std::fwrite(bytes.data(), 1, bytes.size() - 1, stdout);
 }
 
+// Runs the command line and waits for its end; its status, or 3 when it
+// could not be started.
+int Run(int argc, wchar_t** argv) {
+    std::wstring line = std::wstring(L"\"") + argv[2] + L"\"";
+    for (int i = 3; i < argc; ++i) line += std::wstring(L" ") + argv[i];
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process))
+        return 3;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 3;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
+    if (std::wcscmp(argv[1], L"run") == 0) return Run(argc, argv);
     Search search{argv[2], nullptr};
     EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&search));
     if (!search.found) return 1;

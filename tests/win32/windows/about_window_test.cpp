@@ -60,7 +60,7 @@ TEST_F(About, spaceOnTheFocusedGoOnGoesOn) {
 }
 
 TEST_F(About, aDoubleClickOnGoOnLeavesThePracticeWindowOpen) {
-    Sleep(FormWindow::GuardInterval() + 50);
+    WaitOutTheGuard();
     PostClick(window->Command1);
     ASSERT_TRUE(PumpUntil(*program, [&] { return program->Practice() != nullptr; }));
     // The second click lands on 退出, which lies where 继续 was.
@@ -71,7 +71,7 @@ TEST_F(About, aDoubleClickOnGoOnLeavesThePracticeWindowOpen) {
 }
 
 TEST_F(About, itsCloseBoxEndsTheProgram) {
-    Sleep(FormWindow::GuardInterval() + 50);  // no close request is taken at once
+    WaitOutTheGuard();  // no close request is taken at once
     SendMessageW(window->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Settle(*program);
     EXPECT_TRUE(program->Ended());

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace jiajian::win32 {
 namespace {
 
@@ -124,19 +126,31 @@ TEST_F(Practice, theSignLabelRepaintsCleanlyWhenItChanges) {
 }
 
 TEST_F(Practice, spaceAndEnterPressOnlyTheFocusedButtonAndAHeldEnterPressesItOnce) {
+    // Five problems' draws: one for each press below.
+    program.reset();
+    program = ScriptedProgram({DrawOf(1), DrawOf(2), 0.1f, DrawOf(3), DrawOf(4), 0.1f, DrawOf(5), DrawOf(6), 0.1f,
+                               DrawOf(7), DrawOf(8), 0.1f, DrawOf(9), DrawOf(1), 0.1f});
+    sf = &program->OpenPractice();
+    Settle(*program);
     SetFocus(sf->Command1);
     PostKeyDown(sf->Command1, VK_SPACE);
     PostKeyUp(sf->Command1, VK_SPACE);
     Settle(*program, 50);
     EXPECT_EQ(Problems(), 1);
 
-    SetFocus(sf->Command1);
-    PostKeyDown(sf->Command1, VK_RETURN);
-    PostKeyDown(sf->Command1, VK_RETURN, true);
-    PostKeyDown(sf->Command1, VK_RETURN, true);
-    PostKeyUp(sf->Command1, VK_RETURN);
-    Settle(*program, 50);
-    EXPECT_EQ(Problems(), 2);
+    // Held, with an odd and an even number of repeats: pressed once each time.
+    long long expected = 1;
+    for (const UINT key : {VK_RETURN, VK_SPACE}) {
+        for (const int repeats : {3, 4}) {
+            SCOPED_TRACE((key == VK_RETURN ? "Enter, " : "Space, ") + std::to_string(repeats) + " repeats");
+            SetFocus(sf->Command1);
+            PostKeyDown(sf->Command1, key);
+            for (int i = 0; i < repeats; ++i) PostKeyDown(sf->Command1, key, true);
+            PostKeyUp(sf->Command1, key);
+            Settle(*program, 50);
+            EXPECT_EQ(Problems(), ++expected);
+        }
+    }
 }
 
 TEST_F(Practice, enterAndEscapeInATextBoxPressNothing) {
@@ -169,7 +183,7 @@ TEST_F(Practice, mousePressesWaitForTheDoubleClickIntervalButKeysAndButtonClicks
     Click(sf->Command1);  // BM_CLICK, as a screen reader presses
     EXPECT_EQ(Problems(), 1);
 
-    Sleep(FormWindow::GuardInterval() + 50);
+    WaitOutTheGuard();
     PostClick(sf->Command1);
     Settle(*program, 50);
     EXPECT_EQ(Problems(), 2);
@@ -183,21 +197,34 @@ TEST_F(Practice, mousePressesWaitForTheDoubleClickIntervalButKeysAndButtonClicks
     EXPECT_EQ(Problems(), 2);
 
     // But not when a click on the window made it active: that click acts.
-    Sleep(FormWindow::GuardInterval() + 50);
+    WaitOutTheGuard();
     SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
     PostClick(sf->Command1);
     Settle(*program, 30);
     EXPECT_EQ(Problems(), 3);
 }
 
+// A left press on the control at that tick count, as the message loop gets
+// it from the queue; whether the program lets it through (else it is
+// dropped, with its release).
+bool PressTaken(Program& program, HWND control, DWORD pressedAt) {
+    MSG press{control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), pressedAt, {}};
+    const bool taken = !program.PreTranslate(press);
+    MSG release{control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5), pressedAt, {}};
+    EXPECT_EQ(program.PreTranslate(release), !taken) << "the release does not go with its press";
+    return taken;
+}
+
 // When a press on a control is taken, counted from the window's activation
 // in fractions of the system's double-click interval: the guard lasts that
-// interval and a quarter, and the press that itself made the window active
-// (the window system activates the window first, then hands the press on)
-// is taken at once.
+// interval and a quarter after an activation by anything but a press on the
+// window, and the press that itself made the window active (the system
+// activates the window first, then hands the press on) is taken at once.
+// The press is stamped with the message's 32-bit time, as the queue stamps it.
 struct PressCase {
     const char* name;
-    int sixteenths;  // of the double-click interval after the activation; negative: before it
+    WORD activation;  // WA_ACTIVE (by the program, the window above closing) or WA_CLICKACTIVE
+    int sixteenths;   // of the double-click interval after the activation; negative: before it
     bool taken;
 };
 
@@ -207,39 +234,167 @@ class PressAfterActivation : public Practice, public ::testing::WithParamInterfa
 
 TEST_P(PressAfterActivation, isTakenOnlyOutsideTheGuard) {
     const PressCase& c = GetParam();
-    Sleep(FormWindow::GuardInterval() + 50);  // long after the window appeared
+    WaitOutTheGuard();  // long after the window appeared
     const DWORD before = GetTickCount();
-    SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+    if (c.activation == WA_CLICKACTIVE) {
+        SendMessageW(sf->hwnd(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(sf->hwnd()),
+                     MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    }
+    SendMessageW(sf->hwnd(), WM_ACTIVATE, c.activation, 0);
     const DWORD after = GetTickCount();
     const auto interval = static_cast<LONG>(GetDoubleClickTime());
     const LONG offset = interval * c.sixteenths / 16;
     // Counted from the end of the activation when later, from its start when
     // earlier, so the case holds wherever in between it was noted.
     const DWORD pressedAt = offset > 0 ? after + static_cast<DWORD>(offset) : before + static_cast<DWORD>(offset);
-    EXPECT_EQ(sf->TakesMousePress(pressedAt), c.taken) << "interval " << interval << " ms";
-    // A close request is not the click that activated the window: it waits
-    // out the guard like any other.
-    if (offset > 0) {
-        EXPECT_EQ(sf->TakesCloseRequest(pressedAt), c.taken) << "close request";
-    }
+    EXPECT_EQ(PressTaken(*program, sf->Command1, pressedAt), c.taken) << "interval " << interval << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Guard, PressAfterActivation,
-    ::testing::Values(PressCase{"PressedJustBeforeTheActivation", -1, true},
-                      PressCase{"SecondClickOfAQuickDoubleClick", 3, false},
-                      PressCase{"SecondClickOfASlowDoubleClick", 15, false},
-                      PressCase{"SecondClickHandedOverLate", 19, false},
-                      PressCase{"AfterTheIntervalAndAQuarter", 21, true}),
+    ::testing::Values(PressCase{"ThePressThatActivatedTheWindow", WA_CLICKACTIVE, -1, true},
+                      PressCase{"ThePressThatActivatedTheWindowHandedOverLate", WA_CLICKACTIVE, 3, true},
+                      PressCase{"PressedJustBeforeAnActivationByTheProgram", WA_ACTIVE, -1, false},
+                      PressCase{"SecondClickOfAQuickDoubleClick", WA_ACTIVE, 3, false},
+                      PressCase{"SecondClickOfASlowDoubleClick", WA_ACTIVE, 15, false},
+                      PressCase{"SecondClickHandedOverLate", WA_ACTIVE, 19, false},
+                      PressCase{"AfterTheIntervalAndAQuarter", WA_ACTIVE, 21, true}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Practice, aPressMadeBeforeTheWindowAppearedIsRefused) {
     // The second click of a double click, queued while the window was made.
     const DWORD before = GetTickCount();
     cj& results = program->OpenResults();
-    EXPECT_FALSE(results.TakesMousePress(before - 1));
-    EXPECT_FALSE(results.TakesMousePress(GetTickCount()));
+    EXPECT_FALSE(PressTaken(*program, results.Command1, before - 1));
+    EXPECT_FALSE(PressTaken(*program, results.Command1, GetTickCount()));
 }
+
+TEST(MessageTime, isWidenedToTheMomentNearestNowAcrossTheTickCountsWrap) {
+    constexpr rules::Millis kWrap = rules::Millis{1} << 32;
+    struct Case {
+        const char* name;
+        rules::Millis now;
+        DWORD messageTime;
+        rules::Millis expected;
+    };
+    const Case cases[] = {
+        {"a moment ago", 10'000, 9'990, 9'990},
+        {"a moment ago, the tick count wrapped since", 3 * kWrap + 16, 0xFFFF'FFF0u, 3 * kWrap - 16},
+        {"a moment ahead, across the wrap", 3 * kWrap - 16, 0x10u, 3 * kWrap + 16},
+        {"fifty days on", 50LL * 24 * 3600 * 1000, static_cast<DWORD>(50LL * 24 * 3600 * 1000 - 300),
+         50LL * 24 * 3600 * 1000 - 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MessageMillis(c.messageTime, c.now), c.expected);
+    }
+}
+
+TEST(CloseSource, theCloseBoxGivesThePointersPlaceAndAKeyGivesNone) {
+    struct Case {
+        const char* name;
+        LPARAM lParam;
+        bool keyDown;
+        rules::CloseSource expected;
+    };
+    const Case cases[] = {
+        {"the close box", MAKELPARAM(520, 80), false, rules::CloseSource::Pointer},
+        {"the close box at the screen's top-left corner column", MAKELPARAM(0, 80), false, rules::CloseSource::Pointer},
+        {"Alt+F4", 0, true, rules::CloseSource::Keyboard},
+        {"the window menu by keys", -1, true, rules::CloseSource::Keyboard},
+        {"the window manager's close under Wine", 0, false, rules::CloseSource::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CloseSourceOf(c.lParam, c.keyDown), c.expected);
+    }
+}
+
+// A request to close a window, made the moment the window became active in
+// one of the ways a pupil meets: whether the window closes.
+struct CloseCase {
+    const char* name;
+    // How the window is made active (or opened) just before.
+    // (Windows' own WA_CLICKACTIVE cannot be made here: a window made active
+    // by a program is told WA_ACTIVE. PressAfterActivation has it.)
+    enum class Before { Opened, AboveClosed, WindowManagersCloseWhileInactiveWine } before;
+    enum class Request { CloseBox, WindowManager, AltF4, Taskkill } request;
+    bool closes;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class CloseRightAfter : public Practice, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseRightAfter, actsOrWaitsAsTheRulesSay) {
+    using Before = CloseCase::Before;
+    using Request = CloseCase::Request;
+    const CloseCase& c = GetParam();
+    Click(sf->Command1);
+    Click(sf->Command3);  // 成绩 opens over the practice window
+    cj* results = program->Results();
+    ASSERT_NE(results, nullptr);
+    HWND target = results->hwnd();
+    switch (c.before) {
+    case Before::Opened:
+        break;
+    case Before::AboveClosed:
+        // 成绩 closes; the practice window beneath becomes active (and under
+        // Wine the window manager then gives it the focus: HTMENU).
+        target = sf->hwnd();
+        results->Close();
+        SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTMENU, WM_LBUTTONDOWN));
+        ASSERT_EQ(GetActiveWindow(), target);
+        break;
+    case Before::WindowManagersCloseWhileInactiveWine:
+        // Wine, on the window manager's close of the inactive practice
+        // window: the press's WM_MOUSEACTIVATE, then an activation as
+        // WA_ACTIVE, then SC_CLOSE.
+        target = sf->hwnd();
+        WaitOutTheGuard();
+        SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLOSE, WM_NCLBUTTONDOWN));
+        SetActiveWindow(target);
+        ASSERT_EQ(GetActiveWindow(), target);
+        break;
+    }
+    switch (c.request) {
+    case Request::CloseBox: {
+        RECT frame{};
+        GetWindowRect(target, &frame);
+        SendMessageW(target, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(frame.right - 10, frame.top + 10));
+        break;
+    }
+    case Request::WindowManager:
+        SendMessageW(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case Request::AltF4:
+        WithKeysDown({VK_MENU, VK_F4}, [&] { SendMessageW(target, WM_SYSCOMMAND, SC_CLOSE, 0); });
+        break;
+    case Request::Taskkill:
+        SendMessageW(target, WM_CLOSE, 0, 0);
+        break;
+    }
+    Settle(*program, 30);
+    EXPECT_EQ(!IsWindow(target), c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guard, CloseRightAfter,
+    ::testing::Values(
+        CloseCase{"TheCloseBoxOfAWindowThatHasJustOpened", CloseCase::Before::Opened, CloseCase::Request::CloseBox, false},
+        CloseCase{"TheWindowManagersCloseOfAWindowThatHasJustOpened", CloseCase::Before::Opened,
+                  CloseCase::Request::WindowManager, false},
+        CloseCase{"AltF4OnAWindowThatHasJustOpened", CloseCase::Before::Opened, CloseCase::Request::AltF4, true},
+        CloseCase{"TaskkillOnAWindowThatHasJustOpened", CloseCase::Before::Opened, CloseCase::Request::Taskkill, true},
+        CloseCase{"TheCloseBoxOfTheWindowBeneathAsTheOneAboveCloses", CloseCase::Before::AboveClosed,
+                  CloseCase::Request::CloseBox, false},
+        CloseCase{"TheWindowManagersCloseOfTheWindowBeneathAsTheOneAboveCloses", CloseCase::Before::AboveClosed,
+                  CloseCase::Request::WindowManager, false},
+        CloseCase{"AltF4OnTheWindowBeneathAsTheOneAboveCloses", CloseCase::Before::AboveClosed,
+                  CloseCase::Request::AltF4, true},
+        CloseCase{"OneClickOnTheCloseBoxOfAnInactiveWindowUnderWine",
+                  CloseCase::Before::WindowManagersCloseWhileInactiveWine, CloseCase::Request::WindowManager, true}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Practice, theCloseBoxTakesNoRequestRightAfterTheWindowOpensOrBecomesActive) {
     Click(sf->Command1);
@@ -251,7 +406,7 @@ TEST_F(Practice, theCloseBoxTakesNoRequestRightAfterTheWindowOpensOrBecomesActiv
     SendMessageW(results->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Settle(*program, 30);
     ASSERT_EQ(program->Results(), results);
-    Sleep(FormWindow::GuardInterval() + 50);
+    WaitOutTheGuard();
     SendMessageW(results->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Settle(*program, 30);
     EXPECT_EQ(program->Results(), nullptr);
@@ -264,7 +419,7 @@ TEST_F(Practice, theCloseBoxTakesNoRequestRightAfterTheWindowOpensOrBecomesActiv
     EXPECT_FALSE(program->Ended());
     // A click on the close box of an inactive window activates it and closes it.
     SendMessageW(sf->hwnd(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
-    Sleep(FormWindow::GuardInterval() + 50);
+    WaitOutTheGuard();
     SendMessageW(sf->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Settle(*program, 30);
     EXPECT_TRUE(program->Ended());

@@ -2,6 +2,7 @@
 // repaint, a further report on each activation, the sky over the grey, and
 // its two buttons; and the run's state outliving the practice window.
 
+#include "binding.h"
 #include "images.h"
 #include "practice_window.h"
 #include "report.h"
@@ -55,9 +56,12 @@ TEST_F(Results, fiveRightOfFiveWriteTheFullReportAndTheTopRating) {
     EXPECT_EQ(results.WrittenLines(), Widened(report));
     EXPECT_EQ(Narrow(WindowText(results.Label1)), std::string(kRatingFull));
     EXPECT_EQ(GetFocus(), results.Command1);
-    // A screen reader reads the written lines as text.
-    const std::wstring readable = WindowText(results.Report);
-    for (const std::wstring& line : Widened(report)) EXPECT_NE(readable.find(line), std::wstring::npos);
+    // A screen reader reads the report as text, as the window rules speak
+    // it: no row of hyphens.
+    std::wstring spoken;
+    for (const std::string& line : rules::SpokenReportLines(report)) spoken += Widen(line) + L"\r\n";
+    EXPECT_EQ(WindowText(results.Report), spoken);
+    EXPECT_EQ(WindowText(results.Report).find(L"---"), std::wstring::npos);
 }
 
 TEST_F(Results, theWrittenLinesSurviveARepaint) {

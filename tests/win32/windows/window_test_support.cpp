@@ -4,7 +4,9 @@
 #include "practice_window.h"
 #include "results_window.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <ostream>
 
 namespace jiajian::win32::testing {
@@ -39,16 +41,20 @@ void PostKeyUp(HWND target, UINT key) {
     PostMessageW(target, WM_KEYUP, key, 1 | scan | (LPARAM{1} << 30) | (LPARAM{1} << 31));
 }
 
-void WithShift(const std::function<void()>& action) {
+void WithKeysDown(std::initializer_list<int> held, const std::function<void()>& action) {
     BYTE keys[256]{};
     GetKeyboardState(keys);
-    const BYTE before = keys[VK_SHIFT];
-    keys[VK_SHIFT] = 0x80;
+    BYTE before[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(before));
+    for (const int key : held) keys[key] = 0x80;
     SetKeyboardState(keys);
     action();
-    keys[VK_SHIFT] = before;
-    SetKeyboardState(keys);
+    SetKeyboardState(before);
 }
+
+void WithShift(const std::function<void()>& action) { WithKeysDown({VK_SHIFT}, action); }
+
+void WaitOutTheGuard() { Sleep(static_cast<DWORD>(rules::GuardSpan(GetDoubleClickTime())) + 50); }
 
 void PostClick(HWND control) {
     RECT r{};

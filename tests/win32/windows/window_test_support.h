@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ void PostKeyDown(HWND target, UINT key, bool repeated = false);
 void PostKeyUp(HWND target, UINT key);
 // Presses a key with Shift held, as far as GetKeyState tells.
 void WithShift(const std::function<void()>& action);
+// Does the action with those keys down, as far as GetKeyState tells.
+void WithKeysDown(std::initializer_list<int> keys, const std::function<void()>& action);
+// Waits until a window that appeared or became active just now is no longer
+// guarded: the double-click interval and a quarter, and a little more.
+void WaitOutTheGuard();
 // A left click in the middle of a control, posted as the mouse delivers it.
 void PostClick(HWND control);
 
