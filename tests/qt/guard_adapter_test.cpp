@@ -28,18 +28,6 @@ using namespace jiajian::testing;
 
 namespace {
 
-// A double-click interval in force for one test.
-class DoubleClickInterval {
-public:
-    explicit DoubleClickInterval(int ms) : m_before(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms);
-    }
-    ~DoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_before); }
-
-private:
-    int m_before;
-};
-
 constexpr int kInterval = 300;
 constexpr int kPastTheGuard = static_cast<int>(rules::GuardSpan(kInterval)) + 50;
 

@@ -37,18 +37,6 @@ using namespace jiajian::testing;
 
 namespace {
 
-// A double-click interval in force for one test.
-class DoubleClickInterval {
-public:
-    explicit DoubleClickInterval(int ms) : m_before(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms);
-    }
-    ~DoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_before); }
-
-private:
-    int m_before;
-};
-
 constexpr int kInterval = 300;
 constexpr int kSlack = static_cast<int>(rules::GuardSpan(kInterval)) - kInterval;  // the guard's allowance for a late second click
 

@@ -10,11 +10,13 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QList>
 #include <QRawFont>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QStyleHints>
 #include <QTest>
 #include <functional>
 
@@ -88,6 +90,18 @@ QString PointerMismatch(const QWidget* control, const PointerImage& pointer);
 
 // How many pixels of the area pass the test.
 int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test);
+
+// A double-click interval in force for one test.
+class DoubleClickInterval {
+public:
+    explicit DoubleClickInterval(int ms) : m_before(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms);
+    }
+    ~DoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_before); }
+
+private:
+    int m_before;
+};
 
 }  // namespace jiajian::testing
 

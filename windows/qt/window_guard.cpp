@@ -353,13 +353,6 @@ private:
     std::uint32_t m_pressTime = 0;
 };
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 #endif
 
 void WatchFocus() {
@@ -368,7 +361,7 @@ void WatchFocus() {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (!x11 || !x11->connection()) return nullptr;
         xcb_connection_t* c = x11->connection();
-        auto* made = new FocusWatch(SelectRawButtons(c), Atom(c, "WM_TAKE_FOCUS"));
+        auto* made = new FocusWatch(SelectRawButtons(c), InternAtom(c, "WM_TAKE_FOCUS"));
         qApp->installNativeEventFilter(made);
         return made;
     }();

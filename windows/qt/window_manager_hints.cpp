@@ -28,22 +28,14 @@ xcb_connection_t* X11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 }  // namespace
 
 void SkipTaskbar(QWidget* window) {
     xcb_connection_t* c = X11Connection();
     if (!c) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t state = InternAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     // Added to whatever states Qt has set, so none of them is lost.
     std::vector<xcb_atom_t> states;
     const auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
@@ -67,7 +59,7 @@ void ForbidMoving(QWidget* window) {
     constexpr std::uint32_t kDecorBorder = 2u, kDecorResize = 4u, kDecorTitle = 8u, kDecorMenu = 16u;
     const std::array<std::uint32_t, 5> hints = {kFunctionsAndDecorations, kFunctionResize | kFunctionClose,
                                                 kDecorBorder | kDecorResize | kDecorTitle | kDecorMenu, 0, 0};
-    const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+    const xcb_atom_t motif = InternAtom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif, motif,
                         32, static_cast<std::uint32_t>(hints.size()), hints.data());
     xcb_flush(c);
@@ -133,6 +125,16 @@ bool MouseButtonHeldOver(const QWidget* window) {
     return QGuiApplication::mouseButtons() != Qt::NoButton && window->frameGeometry().contains(QCursor::pos());
 }
 
+#endif
+
+#if defined(JIAJIAN_HAVE_XCB)
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
 #endif
 
 }  // namespace jiajian

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(JIAJIAN_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
+
 class QWidget;
 
 namespace jiajian {
@@ -18,5 +22,11 @@ bool MouseButtonHeldOver(const QWidget* window);
 
 // Whether the pointer is over the window, its frame included.
 bool PointerOverFrame(const QWidget* window);
+
+#if defined(JIAJIAN_HAVE_XCB)
+// The atom of that name on the connection (XCB_ATOM_NONE if the server
+// cannot give one).
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name);
+#endif
 
 }  // namespace jiajian

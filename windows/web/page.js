@@ -260,21 +260,29 @@
   };
 
   // The caption bar moves a movable window, as a window manager does; the
-  // controls keep their places in it.
+  // controls keep their places in it. The window stays whole on the screen,
+  // above the taskbar, however far the pointer or the finger goes.
   FormWindow.prototype.dragBy = function (caption) {
     let from = null;
     caption.classList.add('movable');
     caption.addEventListener('pointerdown', (e) => {
       if (e.button !== 0 || e.target.closest('.close')) return;
       e.preventDefault();
-      from = { x: e.clientX - this.element.offsetLeft, y: e.clientY - this.element.offsetTop };
+      const at = screenPoint(e.clientX, e.clientY);
+      from = { x: at.x - parseFloat(this.element.style.left), y: at.y - parseFloat(this.element.style.top) };
       caption.setPointerCapture(e.pointerId);
     });
     caption.addEventListener('pointermove', (e) => {
       if (!from) return;
-      this.element.style.left = (e.clientX - from.x) + 'px';
-      this.element.style.top = Math.max(0, e.clientY - from.y) + 'px';
+      const at = screenPoint(e.clientX, e.clientY);
+      this.element.dataset.moved = 'yes';
+      this.element.style.left = (at.x - from.x) + 'px';
+      this.element.style.top = (at.y - from.y) + 'px';
+      keepOnScreen(this.element);
     });
+    // A finger's drag is the window's alone: taken from the browser's
+    // gestures, it leaves no fling behind to swallow the next tap.
+    caption.addEventListener('touchmove', (e) => { if (e.cancelable) e.preventDefault(); }, { passive: false });
     const stop = () => { from = null; };
     caption.addEventListener('pointerup', stop);
     caption.addEventListener('pointercancel', stop);
@@ -508,6 +516,201 @@
     return w;
   }
 
+  // ---- the screen, on any device -------------------------------------------
+  //
+  // The windows are laid out in the screen's own pixels, as the forms place
+  // them; #screen (and the panel where a run has ended) is then drawn at the
+  // scale at which a window at the frame position fits the viewport whole,
+  // above the taskbar, keeping its proportions. On a desk, where a mouse
+  // points and that window fits at its place, nothing is scaled or moved. A
+  // smaller viewport (a narrow browser window, 200 % zoom) shows it smaller and
+  // centred; a touch screen as large as it fits, with a caption bar and a close
+  // box a finger hits. A CSS transform scales it, so the text is drawn afresh
+  // at the scale, not magnified.
+  //
+  // While a touch keyboard covers part of the screen (on a touch screen the
+  // visible height has shrunk well below the tallest seen at this width, and
+  // the focus is in a window with text boxes), the band of that window's boxes
+  // and buttons is fitted to what stays visible instead: the problem, the
+  // answer box and 确定 stay in view. The taskbar is behind the keyboard then.
+
+  const DESIGN_CLOSE = 14;     // the close box's height (page.css); the caption bar is 4 more
+  const FINGER_PX = 44;        // the least height a fingertip hits surely, in CSS pixels
+  const KEYBOARD_SHARE = 0.8;  // a visible height below this share of the tallest means a keyboard
+  const BAND_MARGIN = 8;       // around the boxes and buttons fitted above a keyboard
+  // Until the forms are read the notices stand where page.css puts them, at
+  // the frame position.
+  const NOTICE_FRAME = { x: 99, y: 90, width: 428, height: 315 };
+
+  const fit = {
+    scale: 1, x: 0, y: 0, // a screen pixel p shows at x + scale * p in the viewport
+    close: DESIGN_CLOSE,  // the close box's height in screen pixels
+    tallest: new Map(),   // the tallest visible height seen, by viewport width
+  };
+
+  function screenPoint(clientX, clientY) {
+    return { x: (clientX - fit.x) / fit.scale, y: (clientY - fit.y) / fit.scale };
+  }
+
+  // The part of the viewport the desktop shows in, in viewport pixels: the
+  // visual viewport (what a touch keyboard leaves of it), above the taskbar
+  // unless that is hidden. Where the browser has zoomed out to show a page
+  // laid out for a wider screen a moment ago (the screen was turned), the
+  // screen's own width counts.
+  function visibleArea() {
+    const root = document.documentElement;
+    const vv = window.visualViewport;
+    const bar = document.getElementById('taskbar');
+    let view, barTop;
+    if (vv && vv.scale > 0.999) {
+      view = { x: vv.offsetLeft, y: vv.offsetTop, width: vv.width, height: vv.height };
+      barTop = bar.getBoundingClientRect().top;
+    } else {
+      view = { x: 0, y: 0, width: root.clientWidth, height: vv ? root.clientHeight : innerHeight };
+      barTop = view.height - bar.offsetHeight;
+    }
+    if (root.classList.contains('keyboard')) return view;
+    return { x: view.x, y: view.y, width: view.width, height: Math.min(view.y + view.height, barTop) - view.y };
+  }
+
+  // Scales are rounded down to a 1024th, so that a box fitted to the width
+  // never spills over it by a rounding; lengths to the browser's 64th.
+  function floorScale(s) { return Math.floor(s * 1024) / 1024; }
+  function ceilLength(px) { return Math.ceil(px * 64) / 64; }
+  function onDevicePixel(px) { return Math.floor(px * devicePixelRatio) / devicePixelRatio; }
+
+  function windowElements() {
+    return Array.prototype.slice.call(document.querySelectorAll('#screen > .window'));
+  }
+
+  // The window that has the focus, if it has text boxes: the band of its
+  // boxes and buttons across it, measured once the caption bar has its height.
+  function keyboardBand() {
+    const win = document.querySelector('#screen > .window:not([inert])');
+    if (!win || !win.contains(document.activeElement) || !win.querySelector('.client > input')) return null;
+    const client = win.querySelector('.client');
+    let top = Infinity, bottom = -Infinity;
+    for (const c of client.querySelectorAll(':scope > input, :scope > button')) {
+      top = Math.min(top, c.offsetTop);
+      bottom = Math.max(bottom, c.offsetTop + c.offsetHeight);
+    }
+    top = Math.max(0, top - BAND_MARGIN);
+    bottom = Math.min(client.offsetHeight, bottom + BAND_MARGIN);
+    return {
+      width: win.offsetWidth, height: bottom - top,
+      place: () => ({ left: parseFloat(win.style.left), top: screenTop(client) + top, width: win.offsetWidth, height: bottom - top }),
+    };
+  }
+
+  function screenTop(client) {
+    const win = client.parentElement;
+    return parseFloat(win.style.top) + win.clientTop + client.offsetTop;
+  }
+
+  // A window keeps its client area where it is when the caption bar changes
+  // height (a new window comes laid out for the designed one).
+  function settle(win) {
+    const was = Number(win.dataset.close || DESIGN_CLOSE);
+    if (was === fit.close) return;
+    win.style.top = (parseFloat(win.style.top) + was - fit.close) + 'px';
+    win.dataset.close = String(fit.close);
+  }
+
+  // A window that was moved stays whole on the screen, above the taskbar, as
+  // far as it fits; where it does not, its caption bar stays.
+  function keepOnScreen(win) {
+    const area = visibleArea();
+    const s = fit.scale;
+    const size = win.getBoundingClientRect();
+    const left = (area.x - fit.x) / s, top = (area.y - fit.y) / s;
+    const right = left + (area.width - size.width) / s, bottom = top + (area.height - size.height) / s;
+    win.style.left = Math.max(left, Math.min(right, parseFloat(win.style.left))) + 'px';
+    win.style.top = Math.max(top, Math.min(bottom, parseFloat(win.style.top))) + 'px';
+  }
+
+  function fitScreen() {
+    const root = document.documentElement;
+    const vv = window.visualViewport;
+    if (vv && vv.scale > 1.001) return; // zoomed in with two fingers: left as it is under them
+    const touch = matchMedia('(pointer: coarse)').matches;
+    root.classList.toggle('touch', touch);
+    root.classList.add('keyboard'); // for the whole visible height
+    const whole = visibleArea();
+    const width = Math.round(whole.width);
+    const tallest = Math.max(fit.tallest.get(width) || 0, whole.height, vv && vv.scale > 0.999 ? innerHeight : 0);
+    fit.tallest.set(width, tallest);
+    const band = touch && whole.height < KEYBOARD_SHARE * tallest ? keyboardBand() : null;
+    root.classList.toggle('keyboard', band !== null);
+    const area = visibleArea();
+
+    const frame = page.forms ? page.forms.frame.px : NOTICE_FRAME;
+    const box = { // the window at the frame position, its close box as designed
+      left: frame.x - FRAME_SIDE, top: frame.y - FRAME_TOP,
+      width: frame.width + 2 * FRAME_SIDE, height: frame.height + FRAME_TOP + FRAME_SIDE,
+    };
+    const fingerClose = (s) => (touch ? Math.max(DESIGN_CLOSE, ceilLength(FINGER_PX / s)) : DESIGN_CLOSE);
+    let s;
+    let place; // the box to fit, once the caption bar has its height
+    if (band) {
+      s = floorScale(Math.min(area.width / band.width, area.height / band.height));
+      place = band.place;
+    } else if (!touch && box.left + box.width <= area.x + area.width && box.top >= area.y &&
+               box.top + box.height <= area.y + area.height) {
+      s = 1; // the desk: as designed
+      place = null;
+    } else {
+      // The close box is at least a finger high on a touch screen: the rest
+      // of the window shares what is left of the height.
+      s = Math.min(area.width / box.width, area.height / box.height);
+      if (touch && s * DESIGN_CLOSE < FINGER_PX) {
+        s = Math.min(area.width / box.width, (area.height - FINGER_PX - 1) / (box.height - DESIGN_CLOSE));
+      }
+      s = floorScale(touch ? s : Math.min(1, s));
+      place = () => {
+        const close = fit.close - DESIGN_CLOSE;
+        return { left: box.left, top: box.top - close, width: box.width, height: box.height + close };
+      };
+    }
+    fit.scale = s;
+    fit.close = fingerClose(s);
+    root.style.setProperty('--jj-close', fit.close + 'px');
+    for (const win of windowElements()) settle(win);
+    if (place) {
+      const p = place();
+      const left = area.x + onDevicePixel((area.width - p.width * s) / 2);
+      const top = area.y + onDevicePixel((area.height - p.height * s) / 2);
+      fit.x = left - p.left * s;
+      fit.y = top - p.top * s;
+    } else {
+      fit.x = 0;
+      fit.y = 0;
+    }
+    root.classList.toggle('fitted', place !== null);
+    root.style.setProperty('--jj-scale', String(s));
+    root.style.setProperty('--jj-x', fit.x + 'px');
+    root.style.setProperty('--jj-y', fit.y + 'px');
+    root.style.setProperty('--jj-width', (box.left + box.width) + 'px');
+    if (!band) {
+      for (const win of windowElements()) if (win.dataset.moved) keepOnScreen(win);
+    }
+  }
+
+  // The screen is fitted again whenever what it depends on changes: the
+  // viewport, the kind of pointer, the windows open and the focus.
+  function fitScreenAlways() {
+    fitScreen();
+    addEventListener('resize', fitScreen);
+    if (window.visualViewport) {
+      visualViewport.addEventListener('resize', fitScreen);
+      visualViewport.addEventListener('scroll', fitScreen);
+    }
+    matchMedia('(pointer: coarse)').addEventListener('change', fitScreen);
+    new MutationObserver(fitScreen).observe(document.getElementById('screen'), { childList: true });
+    document.addEventListener('focusin', fitScreen);
+    // Focus that moves from one control to another is fitted once, as it arrives.
+    document.addEventListener('focusout', (e) => { if (!e.relatedTarget) fitScreen(); });
+  }
+
   // ---- the page ------------------------------------------------------------
 
   function startRun(first) {
@@ -611,6 +814,7 @@
   // The page is ready once the module, the three faces and every image are
   // loaded: the first window is drawn in its own fonts, and nothing more is
   // fetched afterwards, so the page goes on working without a network.
+  fitScreenAlways();
   if (window.jiajianShape === 'site' && location.protocol === 'file:') {
     cannotStart('fromDisk');
   } else if (typeof WebAssembly !== 'object') {
