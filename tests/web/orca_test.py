@@ -57,6 +57,7 @@ PROBLEM = re.compile(r"第 (\d+)题 (\d+) ([+-]) (\d+) =")
 ORCA_OWN = re.compile(r"(Focus mode|Browse mode|(left|right) (shift|control|alt)|Loading\.  Please wait|Finished loading .*|Page has .*)")
 WAIT = 20.0
 QUIET = 1.0  # how long the log must stay unchanged before a step's speech counts as complete
+LOAD_QUIET = 3.0  # the same, after the page has loaded
 WINDOW = (1024, 768)
 
 
@@ -132,14 +133,14 @@ class Run:
         self.steps.append((what, said))
         return said
 
-    def settle(self, what):
+    def settle(self, what, silence=QUIET):
         state = {"count": -1, "since": time.monotonic()}
 
         def quiet():
             count = len(self.reader.utterances())
             if count != state["count"]:
                 state.update(count=count, since=time.monotonic())
-            return time.monotonic() - state["since"] >= QUIET
+            return time.monotonic() - state["since"] >= silence
 
         poll(f"Orca to fall silent after {what}", quiet, timeout=WAIT, interval=0.1)
 
@@ -178,25 +179,26 @@ def without_region(said):
 def whole_run(run, url):
     reader = run.reader
 
-    # The page opens: 关于 takes the focus as a window does, named by its
-    # caption and read with its heading, then its button 继续.
+    # The page opens with 关于's 继续 focused.  What Orca says then is not
+    # checked: Orca 43 announces only the page's loading and landmarks, and
+    # at most the button, not the window's caption and heading (it drops the
+    # window's focus event as the button's follows, and does not present the
+    # first focus of a new document).  The README says so.
     mark = len(reader.utterances())
     run.driver.get(url)
     browser.wait_ready(run.driver)
-    about = f"{ABOUT} dialog {HEADING}"
-    try:
-        said = run.listen("the page's first window", mark, lambda s: about in s and "继续 push button" in s)
-        # Before the page: what Orca says of the browser's own window as it loads.
-        start = said.index(about)
-        if start and said[start - 1] == MAIN_REGION:
-            start -= 1
-        if said.count(about) != 1 or said.count("继续 push button") != 1:
-            raise Failure(f"as the page opened Orca said {said}, not {about!r} and '继续 push button' once each")
-        check_said("the page opened", without_region(said[start:]), [about, "继续 push button"])
-    except Failure as error:
-        # The rest of the run is still walked and checked; the run fails at its end.
-        run.failures.append(str(error))
-        run.steps.append(("the page opened", run.said(mark)))
+    # The keys go to Chromium's window once the window manager has given it
+    # the keyboard.
+    poll("the focus on 关于's 继续",
+         lambda: run.js("return document.hasFocus() && document.activeElement && document.activeElement.id"),
+         lambda focus: focus == "about-Command1", timeout=WAIT, interval=0.1)
+    # Orca has taken the page in once it says it has loaded it.
+    poll("Orca to say the page has loaded", lambda: reader.spoken(mark),
+         lambda said: any(u.startswith("Page has ") for u in said), timeout=WAIT, interval=0.1)
+    # Orca takes the page in for a while after it says so (a second
+    # load-complete event from Chromium, its reading of the document): a key
+    # pressed meanwhile is heard in a page it has not yet taken in.
+    run.settle("the page opened", LOAD_QUIET)
 
     # 继续: the practice window, focus in the first number's box.
     said = run.act("继续", ["space"], lambda s: "第一个数 entry" in s)

@@ -39,6 +39,7 @@
     drill: null,
     forms: null,
     stack: [], // open windows, the active one last
+    focusDue: null, // moves the focus the page is about to move, at once
     closing: [], // elements out of sight that leave once the focus has moved on
     ignoredPress: false,
     pressedThrough: null, // the part of a window beneath that a press brought to the front
@@ -441,6 +442,28 @@
     w.client.appendChild(problem);
     answer.setAttribute('aria-describedby', problem.id);
 
+    // The focus goes into the answer box once its new description is in the
+    // accessibility tree: a screen reader then says the box with it once, and
+    // nothing changes afterwards (a description that changes while the box
+    // has the focus is said again).
+    // A key pressed before then goes into the box all the same (the focus
+    // moves as it comes down); a press of the pointer elsewhere keeps its
+    // own focus.
+    function focusAnswer() {
+      const stop = () => {
+        document.removeEventListener('pointerdown', stop, true);
+        if (page.focusDue === now) page.focusDue = null;
+      };
+      const now = () => {
+        if (page.focusDue !== now) return;
+        stop();
+        if (active() === w) answer.focus();
+      };
+      if (page.focusDue) page.focusDue();
+      page.focusDue = now;
+      document.addEventListener('pointerdown', stop, true);
+      afterNextUpdate(now);
+    }
     function tellTexts() {
       for (const name of boxes) page.drill.setText(name, w.control(name).value);
     }
@@ -457,24 +480,20 @@
       tellTexts();
       page.drill.newProblem();
       const view = show(page.drill.view());
-      // Written in the update after the focus arrived: a screen reader then
-      // says the box and the new problem once, not the box with its new
-      // description and that description again as it changes.
-      problem.textContent = '';
-      if (view.focusAnswer) answer.focus();
-      afterNextUpdate(() => { problem.textContent = view.description; });
+      if (view.focusAnswer) focusAnswer();
     });
     w.control('Command2').addEventListener('click', () => {
       tellTexts();
       page.drill.checkAnswer();
       const view = show(page.drill.view());
-      announce('verdict', view.Label7);
       if (view.focusAnswer) {
-        // As after 出题: the description is written once the focus is back.
-        problem.textContent = '';
-        if (document.activeElement === answer) answer.blur(); // heard again, now empty
-        answer.focus();
-        afterNextUpdate(() => { problem.textContent = view.description; });
+        // The focus goes back into the answer box: the verdict is heard
+        // with the box, as its description (the verdict, then the problem).
+        if (document.activeElement === answer) answer.blur(); // heard again
+        focusAnswer();
+      } else {
+        // The focus stays where it was: the verdict is spoken by itself.
+        announce('verdict', view.Label7);
       }
     });
     w.control('Command3').addEventListener('click', () => {
@@ -722,6 +741,7 @@
   }
 
   function onKey(e) {
+    if (page.focusDue) page.focusDue(); // a focus still to move goes first
     const w = active();
     if (e.key === 'Tab' && w && !e.altKey && !e.ctrlKey && !e.metaKey) {
       e.preventDefault();
