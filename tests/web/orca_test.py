@@ -3,7 +3,9 @@
 private X desktop (Xvfb, openbox, a D-Bus session of its own), the page
 driven with keys only, as a pupil who cannot see the screen drives it, and at
 each step what Orca said, read from its debug log ("SPEECH OUTPUT" lines),
-checked word by word against what the page shows.
+checked word by word against what the page shows, from the moment Orca has
+taken the page in (what it says as the page loads is not checked: see the
+first step).
 
     /usr/bin/python3 tests/web/orca_test.py --site build/web/web/site --work build/web/tests/web/orca
 
