@@ -319,7 +319,8 @@ class Taps(DeviceTest):
                 self.wait_active("cj")
                 self.tap("cj", "Command2")
                 self.wait(self.ended, "退出 on 成绩 did not end the run")
-                self.assertEqual(self.open_windows(), [])
+                # The closed windows leave the page once the focus has moved on.
+                self.wait(lambda: self.open_windows() == [], "the run's windows did not close")
                 self.assertEqual(self.viewport()["scale"], 1, "a tap zoomed the page")
 
     def test_a_tap_on_a_close_box_closes_its_window(self):
