@@ -300,12 +300,12 @@ class Taps(DeviceTest):
                 self.wait_active("SF")
                 self.tap("SF", "Command1")
                 self.wait(lambda: self.text("SF", "Label8") == "第 1题", "出题 did not set a problem")
-                self.assertEqual(self.focused(), "SF-Text3", "the answer box has the focus")
+                self.wait(lambda: self.focused() == "SF-Text3", "the answer box has not the focus")
                 answer = self.problem()
                 self.type_on_touch_keyboard(str(answer + 1))
                 self.tap("SF", "Command2", wait_guard=False)
                 self.wait(lambda: self.text("SF", "Label7") == ENCOURAGEMENT, "a wrong answer was not judged")
-                self.assertEqual(self.focused(), "SF-Text3")
+                self.wait(lambda: self.focused() == "SF-Text3", "the focus did not go back into the answer box")
                 self.type_on_touch_keyboard(str(answer))
                 self.tap("SF", "Command2", wait_guard=False)
                 self.wait(lambda: self.text("SF", "Label7") == PRAISE, "a right answer was not judged")
@@ -319,7 +319,8 @@ class Taps(DeviceTest):
                 self.wait_active("cj")
                 self.tap("cj", "Command2")
                 self.wait(self.ended, "退出 on 成绩 did not end the run")
-                self.assertEqual(self.open_windows(), [])
+                # The closed windows leave the page once the focus has moved on.
+                self.wait(lambda: self.open_windows() == [], "the run's windows did not close")
                 self.assertEqual(self.viewport()["scale"], 1, "a tap zoomed the page")
 
     def test_a_tap_on_a_close_box_closes_its_window(self):

@@ -125,7 +125,8 @@ class PageTest(unittest.TestCase):
     def new_problem(self, number):
         """The practice window after 出题 has set problem number."""
         self.assertEqual(self.text("SF", "Label8"), f"第 {number}题")
-        self.assertEqual(self.focused(), "SF-Text3")
+        # The focus follows once the answer box's description is written.
+        self.wait(lambda: self.focused() == "SF-Text3", "the focus did not go into the answer box")
         self.assertEqual(self.text("SF", "Text3"), "")
         return self.problem()
 
@@ -173,7 +174,7 @@ class WholeRun(PageTest):
         self.keys(str(answer + 1), Keys.TAB, Keys.SPACE)
         self.assertEqual(self.text("SF", "Label7"), ENCOURAGEMENT)
         self.assertEqual(self.text("SF", "Text3"), "")
-        self.assertEqual(self.focused(), "SF-Text3")
+        self.wait(lambda: self.focused() == "SF-Text3", "the focus did not go into the answer box")
         full_width = "".join(chr(ord(c) - ord("0") + 0xFF10) for c in str(answer))
         self.insert_text("\u3000" + full_width)
         self.keys(Keys.TAB, Keys.SPACE)
@@ -344,7 +345,7 @@ class WholeRun(PageTest):
         browser.mouse_click(self.d, *self.visible_centre("#SF-Command1"))
         self.wait_active("SF")
         self.assertEqual(self.text("SF", "Label8"), "第 2题", "出题 was pressed")
-        self.assertEqual(self.focused(), "SF-Text3")
+        self.wait(lambda: self.focused() == "SF-Text3", "the focus did not go into the answer box")
         self.keys(Keys.TAB, Keys.TAB, Keys.SPACE)
         self.wait_active("cj")
         time.sleep(0.7)
@@ -884,12 +885,24 @@ class Accessibility(PageTest):
             self.element("SF", "Text3").send_keys(str(typed))
             self.js("window.spoken = []")
             self.keys(Keys.TAB, Keys.SPACE)
-            self.assertEqual(self.live_texts("assertive"), [verdict], "the verdict in a live region")
+            self.wait(lambda: self.text("SF", "Label7") == verdict, "确定 did not judge the answer")
+            if verdict == ENCOURAGEMENT:
+                self.wait(lambda: self.focused() == "SF-Text3", "the focus did not go back into the answer box")
             said = self.js("return window.spoken.filter(t => t === arguments[0]).length", verdict)
-            self.assertEqual(said, 1, "the verdict is given to a live region once, also when it is the same again")
             box = self.find("textbox", "答案")[0]
             self.assertEqual(box.get("description", {}).get("value"), verdict + " " + spoken,
                              "the answer box is described by the verdict, then the problem")
+            if verdict == ENCOURAGEMENT:
+                # The focus goes back into the answer box: the verdict is heard
+                # with the box, and no live region says it a second time.
+                self.assertTrue(self.prop(box, "focused"), "a wrong answer sends the focus into the answer box")
+                self.assertNotIn(verdict, self.live_texts("assertive"), "the verdict not in a live region")
+                self.assertEqual(said, 0, "a live region is not given the verdict heard with the answer box")
+            else:
+                # The focus stays on 确定: a live region says the verdict.
+                self.assertFalse(self.prop(box, "focused"), "a right answer leaves the focus on 确定")
+                self.assertEqual(self.live_texts("assertive"), [verdict], "the verdict in a live region")
+                self.assertEqual(said, 1, "the verdict is given to a live region once, also when it is the same again")
             self.js("arguments[0].focus()", self.element("SF", "Text3"))
             self.js("arguments[0].value = ''", self.element("SF", "Text3"))
 

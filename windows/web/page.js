@@ -16,6 +16,15 @@
 // window before), while keys and assistive technology act at once, and a
 // held key presses once. The module's guard decides (jj_guard_*); the page
 // tells it what happened, timed by performance.now().
+//
+// For a screen reader each window is a dialog named by its caption. The
+// accessibility tree reaches it in updates some time apart, and a screen
+// reader reads what changed between them: a window that closes, or that
+// goes beneath another, leaves that tree in the update after the one in which
+// the focus moved on, so the reader still knows where the focus came from and
+// names the window it went into. The first window takes the focus itself
+// first, as a window that opens becomes active, and its first control in the
+// next update.
 'use strict';
 
 (function () {
@@ -37,6 +46,8 @@
     forms: DATA.forms,
     written: document.getElementById(DATA.firstWindow), // the window in the markup, until it is taken
     stack: [], // open windows, the active one last
+    focusDue: null, // moves the focus the page is about to move, at once
+    closing: [], // elements out of sight that leave once the focus has moved on
     ignoredPress: false,
     pressedThrough: null, // the part of a window beneath that a press brought to the front
   };
@@ -154,6 +165,7 @@
     win.id = form.name;
     win.setAttribute('role', 'dialog');
     win.setAttribute('aria-labelledby', form.name + '-caption');
+    win.tabIndex = -1; // the window itself takes the focus as it opens (see the top)
     win.style.left = (frame.x - FRAME_SIDE) + 'px';
     win.style.top = (frame.y - FRAME_TOP) + 'px';
 
@@ -339,29 +351,62 @@
     return page.stack.length ? page.stack[page.stack.length - 1] : null;
   }
 
+  // Runs once the page has been drawn again, and with it the accessibility
+  // tree updated (see the top).
+  function afterNextUpdate(action) {
+    requestAnimationFrame(() => setTimeout(action, 0));
+  }
+
+  // A closed window (or the end of the run) is out of sight at once, and out
+  // of the page once the focus has moved on (see the top); so are the ones
+  // beneath the active window inert only then.
+  function putAway(element) {
+    element.classList.add('closing');
+    page.closing.push(element);
+  }
+
+  function afterFocusMoved() {
+    setTimeout(() => {
+      for (const element of page.closing.splice(0)) {
+        element.classList.remove('closing');
+        if (element.id === 'ended') element.hidden = true;
+        else element.remove();
+      }
+      const top = active();
+      for (const other of page.stack) other.element.inert = other !== top;
+    }, 0);
+  }
+
   // Opens a window, or brings an open one to the front: byPress when a press
-  // on the window itself brought it up.
-  function openWindow(w, byPress) {
+  // on the window itself brought it up; first for the page's first window.
+  function openWindow(w, byPress, first) {
     const at = page.stack.indexOf(w);
     if (at >= 0) page.stack.splice(at, 1);
     else document.getElementById('screen').appendChild(w.element);
     page.stack.push(w);
-    activate(w, at < 0, byPress);
+    activate(w, at >= 0 ? false : first ? 'first' : true, byPress);
   }
 
   function activate(w, opening, byPress) {
     const screen = document.getElementById('screen');
-    for (const other of page.stack) {
-      if (other !== w) other.element.inert = true;
-    }
-    screen.appendChild(w.element); // on top of the others
+    if (w.element.parentNode !== screen || w.element.nextElementSibling) screen.appendChild(w.element); // on top of the others
     w.element.inert = false;
     if (opening) page.drill.appeared(w.form.name, performance.now());
     else page.drill.activated(w.form.name, performance.now(), byPress ? 1 : 0);
-    if (opening || !w.lastFocus || !w.element.contains(w.lastFocus)) w.focusFirst();
-    else w.lastFocus.focus();
+    if (opening === 'first') {
+      w.element.focus();
+      afterNextUpdate(() => {
+        if (document.activeElement === w.element) w.focusFirst();
+        document.documentElement.dataset.ready = 'yes';
+      });
+    } else if (opening || !w.lastFocus || !w.element.contains(w.lastFocus) || w.lastFocus === w.element) {
+      w.focusFirst();
+    } else {
+      w.lastFocus.focus();
+    }
     if (w.onActivate) w.onActivate();
     drawTaskbar();
+    afterFocusMoved();
   }
 
   function closeWindow(w) {
@@ -369,9 +414,10 @@
     if (at < 0) return;
     const wasActive = w === active();
     page.stack.splice(at, 1);
-    w.element.remove();
+    putAway(w.element);
     if (w.onClose) w.onClose();
     if (wasActive && active()) activate(active(), false);
+    else if (page.stack.length) afterFocusMoved();
     drawTaskbar();
     // Once the event that closed the window is over: a handler that closes
     // its window and opens another does not end the run.
@@ -379,14 +425,12 @@
   }
 
   function endRun() {
-    while (page.stack.length) {
-      const w = page.stack.pop();
-      w.element.remove();
-    }
+    for (const w of page.stack.splice(0)) putAway(w.element);
     drawTaskbar();
     const ended = document.getElementById('ended');
     ended.hidden = false;
     document.getElementById('again').focus();
+    afterFocusMoved();
   }
 
   function drawTaskbar() {
@@ -408,6 +452,8 @@
 
   function makeAbout() {
     const w = new FormWindow(page.forms.forms.about);
+    // Named by its caption, the about window is read with its heading.
+    w.element.setAttribute('aria-describedby', w.control('Label6').id);
     w.control('Command1').addEventListener('click', () => {
       closeWindow(w);
       openWindow(makePractice());
@@ -430,6 +476,28 @@
     w.client.appendChild(problem);
     answer.setAttribute('aria-describedby', problem.id);
 
+    // The focus goes into the answer box once its new description is in the
+    // accessibility tree: a screen reader then says the box with it once, and
+    // nothing changes afterwards (a description that changes while the box
+    // has the focus is said again).
+    // A key pressed before then goes into the box all the same (the focus
+    // moves as it comes down); a press of the pointer elsewhere keeps its
+    // own focus.
+    function focusAnswer() {
+      const stop = () => {
+        document.removeEventListener('pointerdown', stop, true);
+        if (page.focusDue === now) page.focusDue = null;
+      };
+      const now = () => {
+        if (page.focusDue !== now) return;
+        stop();
+        if (active() === w) answer.focus();
+      };
+      if (page.focusDue) page.focusDue();
+      page.focusDue = now;
+      document.addEventListener('pointerdown', stop, true);
+      afterNextUpdate(now);
+    }
     function tellTexts() {
       for (const name of boxes) page.drill.setText(name, w.control(name).value);
     }
@@ -446,16 +514,20 @@
       tellTexts();
       page.drill.newProblem();
       const view = show(page.drill.view());
-      if (view.focusAnswer) answer.focus();
+      if (view.focusAnswer) focusAnswer();
     });
     w.control('Command2').addEventListener('click', () => {
       tellTexts();
       page.drill.checkAnswer();
       const view = show(page.drill.view());
-      announce('verdict', view.Label7);
       if (view.focusAnswer) {
-        if (document.activeElement === answer) answer.blur(); // heard again, now empty
-        answer.focus();
+        // The focus goes back into the answer box: the verdict is heard
+        // with the box, as its description (the verdict, then the problem).
+        if (document.activeElement === answer) answer.blur(); // heard again
+        focusAnswer();
+      } else {
+        // The focus stays where it was: the verdict is spoken by itself.
+        announce('verdict', view.Label7);
       }
     });
     w.control('Command3').addEventListener('click', () => {
@@ -694,14 +766,16 @@
 
   // ---- the page ------------------------------------------------------------
 
-  function startRun() {
-    document.getElementById('ended').hidden = true;
+  function startRun(first) {
+    const ended = document.getElementById('ended');
+    if (!ended.hidden) putAway(ended);
     page.results = null;
     page.drill.newRun();
-    openWindow(makeAbout());
+    openWindow(makeAbout(), false, first);
   }
 
   function onKey(e) {
+    if (page.focusDue) page.focusDue(); // a focus still to move goes first
     const w = active();
     if (e.key === 'Tab' && w && !e.altKey && !e.ctrlKey && !e.metaKey) {
       e.preventDefault();
@@ -761,9 +835,8 @@
       if (through.part !== through.window.closeBox) through.part.click();
       else if (page.drill.closeActs(through.window.form.name, performance.now(), 'pointer')) closeWindow(through.window);
     });
-    document.getElementById('again').addEventListener('click', startRun);
-    startRun();
-    document.documentElement.dataset.ready = 'yes';
+    document.getElementById('again').addEventListener('click', () => startRun(false));
+    startRun(true); // ready once the first window's first control has the focus
   }
 
   // Where the page cannot start it says why and what to do instead, in the

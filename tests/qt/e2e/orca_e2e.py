@@ -22,7 +22,7 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))  # desktop.py
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))  # desktop.py, screen_reader.py
 
 from desktop import Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
 from screen_reader import ScreenReader  # noqa: E402

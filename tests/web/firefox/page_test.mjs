@@ -210,7 +210,7 @@ async function problem() {
 // The practice window after 出题 has set problem number.
 async function newProblem(number) {
   await expect(() => text('SF', 'Label8'), `第 ${number}题`);
-  assert.equal(await focused(), 'SF-Text3');
+  await expect(() => focused(), 'SF-Text3'); // once the answer box's description is written
   assert.equal(await text('SF', 'Text3'), '');
   return problem();
 }
@@ -272,7 +272,7 @@ const cases = {
     await keys('Tab', ' ');
     await expect(() => text('SF', 'Label7'), ENCOURAGEMENT);
     assert.equal(await text('SF', 'Text3'), '');
-    assert.equal(await focused(), 'SF-Text3');
+    await expect(() => focused(), 'SF-Text3');
     for (const c of '\u3000' + [...String(answer)].map((d) => String.fromCodePoint(0xff10 + Number(d))).join('')) {
       await page.keyboard.sendCharacter(c);
     }
