@@ -206,7 +206,7 @@ def window_markup(forms, name, faces, images):
         controls.append(opening if tag == "input" else f"{opening}{esc(c['text'])}</{tag}>")
 
     caption_class = "caption movable" if form["movable"] else "caption"
-    html = (f'<section class="window" id="{name}" role="dialog" aria-labelledby="{name}-caption">'
+    html = (f'<section class="window" id="{name}" role="dialog" aria-labelledby="{name}-caption" tabindex="-1">'
             f'<div class="{caption_class}">' + "".join(caption) + "</div>"
             '<div class="client">' + "".join(controls) + "</div></section>")
     return html, "\n".join(rules) + "\n"
