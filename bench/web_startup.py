@@ -5,10 +5,13 @@ The page (the folder served over HTTP, and the single file through file://)
 is ready when its module and its three fonts are loaded and 关于 is drawn:
 it then sets data-ready="yes" on <html>. The floor page (web_floor.html) is
 the least page that shows the same window: the same three subset fonts, one
-static about window, no module; it sets data-ready the same way. Each is
-loaded in headless Chromium with the cache off, as a first visit; a script
-added before every document records the moment data-ready appears and the
-frame after it, in milliseconds from the start of navigation.
+static about window, no module; it sets data-ready the same way. Every load
+is a first visit in a headless Chromium of its own (a fresh profile, the
+cache off, no service worker yet): a second load in the same browser would
+reuse its renderer, its compiled code and the folder's service worker, and
+hide what a pupil's first visit costs. A script added before every document
+records the moment data-ready appears and the frame after it, in
+milliseconds from the start of navigation.
 
 Also prints the bytes a first visit fetches, gzip-compressed as a web server
 would send them, for the folder and the single file.
@@ -51,6 +54,7 @@ RECORDER = """
   const seen = () => {
     if (bench.ready !== undefined || document.documentElement.dataset.ready !== 'yes') return false;
     bench.ready = performance.now();
+    bench.fetched = performance.getEntriesByType('resource').map((e) => e.name);
     requestAnimationFrame(() => requestAnimationFrame(() => { bench.painted = performance.now(); }));
     return true;
   };
@@ -69,13 +73,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     }
 
     def log_message(self, format, *args):
-        self.server.served.append(self.path.split("?")[0])
+        pass
 
 
 @contextlib.contextmanager
 def serve(folder):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
-    server.served = []
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -150,6 +153,19 @@ def load(driver, url):
     return driver.execute_script("return [window.__bench.ready, window.__bench.painted]")
 
 
+def first_visit(out, url):
+    """One load in a Chromium of its own; gives (ready, painted, browser version,
+    the URLs the page had fetched when it was ready)."""
+    with tempfile.TemporaryDirectory(dir=out, prefix="profile-") as profile:
+        driver = browser(profile)
+        try:
+            ready, painted = load(driver, url)
+            fetched = driver.execute_script("return window.__bench.fetched")
+            return ready, painted, driver.capabilities.get("browserVersion", "?"), fetched
+        finally:
+            driver.quit()
+
+
 def wire_bytes(paths):
     """Bytes as sent with gzip, file by file (already-compressed fonts and
     images are sent as they are)."""
@@ -185,54 +201,50 @@ def main():
     os.makedirs(out, exist_ok=True)
     floor_folder, floor_single = make_floor(build, site, out)
 
-    with serve(site) as page_server, serve(floor_folder) as floor_server, \
-            tempfile.TemporaryDirectory(dir=out, prefix="profile-") as profile:
+    with serve(site) as page_server, serve(floor_folder) as floor_server:
         pages = {
             "page, folder over HTTP": f"http://127.0.0.1:{page_server.server_port}/index.html",
             "floor, folder over HTTP": f"http://127.0.0.1:{floor_server.server_port}/index.html",
             "page, single file (file://)": "file://" + single,
             "floor, single file (file://)": "file://" + floor_single,
         }
-        driver = browser(profile)
-        try:
-            times = {name: ([], []) for name in pages}
-            for run in range(args.warm_up + args.runs):
-                for name, url in pages.items():  # interleaved, so a busy moment hits all alike
-                    ready, painted = load(driver, url)
-                    if run >= args.warm_up:
-                        times[name][0].append(ready)
-                        times[name][1].append(painted)
-                        if args.raw:
-                            print(f"{name:30} run {run - args.warm_up + 1:3}: ready {ready:7.1f} ms, "
-                                  f"drawn {painted:7.1f} ms")
-            page_server.served.clear()
-            load(driver, pages["page, folder over HTTP"])
-            fetched = sorted(set(page_server.served))
-        finally:
-            driver.quit()
+        times = {name: ([], []) for name in pages}
+        for run in range(args.warm_up + args.runs):
+            for name, url in pages.items():  # interleaved, so a busy moment hits all alike
+                ready, painted, version, _ = first_visit(out, url)
+                if run >= args.warm_up:
+                    times[name][0].append(ready)
+                    times[name][1].append(painted)
+                    if args.raw:
+                        print(f"{name:30} run {run - args.warm_up + 1:3}: ready {ready:7.1f} ms, "
+                              f"drawn {painted:7.1f} ms")
+        top = f"http://127.0.0.1:{page_server.server_port}/"
+        fetched = ["index.html"] + sorted({url[len(top):].split("?")[0].split("#")[0]
+                                           for url in first_visit(out, top + "index.html")[3] if url.startswith(top)})
 
-    version = driver.capabilities.get("browserVersion", "?")
-    print(f"Chromium {version}, headless, cache off; {args.runs} loads of each after {args.warm_up} "
-          f"untimed; ms from navigation start")
+    print(f"Chromium {version}, headless, each load a first visit in a browser of its own; {args.runs} loads "
+          f"of each after {args.warm_up} untimed; ms from navigation start")
     print(f"{'':30} {'ready: median    min     max':28}   {'drawn: median    min     max'}")
     for name, (ready, painted) in times.items():
         print(f"{name:30} {summary(ready):>28}   {summary(painted):>28}")
     for shape in ("folder over HTTP", "single file (file://)"):
         page = statistics.median(times[f"page, {shape}"][1])
         floor = statistics.median(times[f"floor, {shape}"][1])
-        print(f"page minus floor, {shape}: {page - floor:+.1f} ms (median drawn)")
+        page_ready = statistics.median(times[f"page, {shape}"][0])
+        floor_ready = statistics.median(times[f"floor, {shape}"][0])
+        print(f"page against floor, {shape}: ready {page_ready / floor_ready:.2f}x ({page_ready - floor_ready:+.1f} ms), "
+              f"drawn {page / floor:.2f}x ({page - floor:+.1f} ms) (medians)")
 
-    first_visit = [os.path.join(site, p.lstrip("/")) for p in fetched if p != "/favicon.ico"]
-    first_visit = [p for p in first_visit if os.path.isfile(p)]
+    to_ready = [p for p in (os.path.join(site, path) for path in fetched) if os.path.isfile(p)]
     everything = [os.path.join(root, f) for root, _, files in os.walk(site) for f in files]
     floor_files = [os.path.join(root, f) for root, _, files in os.walk(floor_folder) for f in files]
     print("bytes (raw / on the wire with gzip):")
-    for name, paths in (("folder, fetched to ready", first_visit), ("folder, every file", everything),
+    for name, paths in (("folder, fetched to ready", to_ready), ("folder, every file", everything),
                         ("single file", [single]), ("floor folder", floor_files),
                         ("floor single file", [floor_single])):
         raw, packed = wire_bytes(paths)
         print(f"  {name:26} {raw / 1024:8.1f} KB / {packed / 1024:8.1f} KB")
-    print("  fetched: " + " ".join(os.path.relpath(p, site) for p in first_visit))
+    print("  fetched: " + " ".join(os.path.relpath(p, site) for p in to_ready))
 
 
 if __name__ == "__main__":

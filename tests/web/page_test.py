@@ -685,8 +685,8 @@ class Layout(PageTest):
                     self.assertEqual(style[4], "rgba(0, 0, 0, 0)", "labels are transparent")
                 if pointer:
                     hot_x, hot_y = xpm_hot_spot(pointer)
-                    self.assertRegex(style[2], rf'^url\("[^"]*{pointer}\.png"\) {hot_x} {hot_y}, auto$'
-                                     if ARGS.site else rf'^url\("data:image/png;base64,[^"]+"\) {hot_x} {hot_y}, auto$')
+                    # Inlined in both shapes: nothing to fetch before the page is ready.
+                    self.assertRegex(style[2], rf'^url\("data:image/png;base64,[^"]+"\) {hot_x} {hot_y}, auto$')
                 else:
                     self.assertNotIn("url(", style[2])
                 self.assertEqual(e.get_attribute("title") or "", TIPS.get((window, name), ""))
@@ -704,6 +704,47 @@ class Layout(PageTest):
         node = self.d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + element.get_attribute("id")})
         fonts = self.d.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node["nodeId"]})["fonts"]
         return {f["familyName"] for f in fonts if f["glyphCount"]}
+
+    def describe(self, window):
+        """Every element of the window as the pupil meets it: its tag, its
+        attributes (but the style attribute, which the markup cannot carry
+        under the page's policy), its own text and value, every computed
+        style property and its box."""
+        return self.js("""
+            const win = document.getElementById(arguments[0]);
+            return [win, ...win.querySelectorAll('*')].map((e) => {
+              const s = getComputedStyle(e), r = e.getBoundingClientRect(), style = {};
+              for (const p of s) style[p] = s.getPropertyValue(p);
+              return { element: e.id || e.className || e.tagName, tag: e.tagName,
+                       attributes: [...e.attributes].filter((a) => a.name !== 'style').map((a) => a.name + '=' + a.value).sort(),
+                       text: [...e.childNodes].filter((n) => n.nodeType === 3).map((n) => n.data).join(''),
+                       value: e.value === undefined ? null : e.value, style: style, box: [r.x, r.y, r.width, r.height] };
+            });""", window)
+
+    def test_the_first_window_comes_with_the_page_as_the_page_draws_it(self):
+        # 关于 is in the page's markup, before any script runs.
+        if ARGS.site:
+            with open(os.path.join(ARGS.site, "index.html"), encoding="utf-8") as f:
+                source = f.read()
+        else:
+            with open(ARGS.single, encoding="utf-8") as f:
+                source = f.read()
+        self.assertRegex(source, r'<section class="window" id="about"[^>]*>.*继续</button>.*</section>')
+        self.assertEqual(self.focused(), "about-Command1")
+        written = self.describe("about")
+        # A second run's 关于 is drawn by the page's script from the forms.
+        self.js("arguments[0].click()", self.d.find_element(By.CSS_SELECTOR, "#about .close"))
+        self.wait(lambda: not self.js("return document.getElementById('ended').hidden"), "the run did not end")
+        self.keys(Keys.SPACE)
+        self.wait_active("about")
+        self.assertEqual(self.focused(), "about-Command1")
+        drawn = self.describe("about")
+        self.assertEqual([e["element"] for e in written], [e["element"] for e in drawn])
+        for w, d in zip(written, drawn):
+            with self.subTest(element=w["element"]):
+                self.assertEqual({k: v for k, v in w.items() if k != "style"}, {k: v for k, v in d.items() if k != "style"})
+                self.assertEqual({k: v for k, v in w["style"].items() if v != d["style"].get(k)},
+                                 {k: v for k, v in d["style"].items() if v != w["style"].get(k)})
 
     def test_the_three_windows_as_designed(self):
         self.check_window("about", "关于", ABOUT, (128, 255, 255))

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""What the web build ships: the font subsets and the zip.
+"""What the web build ships: the font subsets, what the folder's page asks
+for before it is ready, and the zip.
 
 usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR --assets DIR [--date SECONDS]
 
@@ -7,7 +8,9 @@ usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR --assets 
 """
 
 import argparse
+import gzip
 import io
+import os
 import re
 import sys
 import time
@@ -65,6 +68,22 @@ class Fonts(unittest.TestCase):
                 missing = sorted({c for c in text if ord(c) not in cmap and c != " "})
                 self.assertEqual(missing, [])
 
+    def test_each_face_holds_only_what_it_shows(self):
+        # Words only one face shows, kept out of the others' subsets.
+        only = {
+            "li": "您真棒祝贺满分努力",
+            "song": "第数答案",
+            "hei": "作者电话关于成绩本次已结束重新开始浏览器磁盘",
+        }
+        for face, _, _, _ in FACES:
+            cmap = self.font(face).getBestCmap()
+            for other, words in only.items():
+                if other == face:
+                    continue
+                with self.subTest(face=face, words=words):
+                    held = sorted({c for c in words if ord(c) in cmap and c not in SHOWN[face]})
+                    self.assertEqual(held, [], f"{face} holds what only {other} shows")
+
     def test_each_subset_keeps_its_copyright_and_licence_notice(self):
         for face, _, words, _ in FACES:
             with self.subTest(face=face):
@@ -72,6 +91,15 @@ class Fonts(unittest.TestCase):
                 self.assertIn("copyright", (names.getDebugName(0) + (names.getDebugName(13) or "")).lower())
                 licence = names.getDebugName(13) or ""
                 self.assertTrue(licence, "a licence description")
+
+
+def pointer_png(name):
+    """A pointer's image as the folder's style sheet carries it, inlined."""
+    import base64
+
+    with open(f"{ARGS.site}/page.css", encoding="utf-8") as f:
+        found = re.search(rf'\.pointer-{name} {{ cursor: url\("data:image/png;base64,([^"]+)"\)', f.read())
+    return base64.b64decode(found.group(1))
 
 
 class Pointers(unittest.TestCase):
@@ -82,7 +110,7 @@ class Pointers(unittest.TestCase):
             with self.subTest(pointer=name):
                 # Pillow's own XPM reader, not the build's.
                 drawn = Image.open(f"{ARGS.assets}/{name}.xpm").convert("RGBA")
-                shipped = Image.open(f"{ARGS.site}/images/{name}.png").convert("RGBA")
+                shipped = Image.open(io.BytesIO(pointer_png(name))).convert("RGBA")
                 self.assertEqual(shipped.size, (32, 32))
                 self.assertEqual(drawn.size, shipped.size)
                 for at, (want, got) in enumerate(zip(drawn.getdata(), shipped.getdata())):
@@ -90,6 +118,52 @@ class Pointers(unittest.TestCase):
                     self.assertEqual(got[3] != 0, visible, f"pixel {at % 32},{at // 32}")
                     if visible:
                         self.assertEqual(got[:3], want[:3], f"pixel {at % 32},{at // 32}")
+
+
+class FirstVisit(unittest.TestCase):
+    """What the folder's page asks for before it is ready, and from where."""
+
+    def setUp(self):
+        with open(f"{ARGS.site}/index.html", encoding="utf-8") as f:
+            self.html = f.read()
+        with open(f"{ARGS.site}/page.css", encoding="utf-8") as f:
+            self.css = f.read()
+        self.head = self.html[:self.html.index("</head>")]
+
+    def test_the_head_asks_for_the_fonts_and_the_module(self):
+        # The sheet with the three faces, then the module and the page's
+        # scripts, deferred: all asked for while the page is still read.
+        self.assertRegex(self.head, r'<link rel="stylesheet" href="page.css">')
+        fonts = re.findall(r'url\("(fonts/[^"]+\.woff2)"\)', self.css)
+        self.assertEqual(sorted(fonts), ["fonts/hei.woff2", "fonts/li.woff2", "fonts/song.woff2"])
+        scripts = re.findall(r"<script[^>]*>", self.head)
+        self.assertEqual(scripts, [f'<script src="{name}" defer>' for name in ("jiajian.js", "page.js", "offline.js")])
+        self.assertEqual(re.findall(r"<script(?![^>]*application/json)[^>]*>", self.html[len(self.head):]), [],
+                         "no script besides the head's")
+        # A preload is refused, and logged as an error, where the folder is
+        # opened from a disk; the module fetched its preloaded wasm again.
+        self.assertNotIn('rel="preload"', self.html)
+
+    def test_the_first_window_and_the_images_are_in_the_page(self):
+        body = self.html[len(self.head):]
+        self.assertRegex(body, r'<section class="window" id="about" role="dialog"[^>]*>.*继续</button>')
+        images = re.findall(r'url\("([^"]+)"\)', self.css) + re.findall(r'<(?:img|link)[^>]* (?:src|href)="([^"]+)"',
+                                                                        self.html)
+        fetched = [url for url in images if not url.startswith("data:") and not url.endswith((".woff2", ".css", ".wasm"))]
+        self.assertEqual(fetched, [])
+
+    def test_what_a_first_visit_fetches_is_at_most_140_kb_gzip(self):
+        wanted = ["index.html"]
+        wanted += re.findall(r'<(?:link|script)[^>]* (?:src|href)="(?!data:)([^"]+)"', self.head)
+        wanted += re.findall(r'url\("(?!data:)([^"]+)"\)', self.css)
+        wanted.append("jiajian.wasm")  # which the module asks for
+        sent = 0
+        for path in sorted(set(wanted)):
+            with open(os.path.join(ARGS.site, path), "rb") as f:
+                data = f.read()
+            # Fonts are compressed already and go as they are; the rest gzip.
+            sent += len(data) if path.endswith(".woff2") else len(gzip.compress(data, 9))
+        self.assertLessEqual(sent, 140 * 1024, f"{sent / 1024:.1f} KB for {sorted(set(wanted))}")
 
 
 class Zip(unittest.TestCase):
@@ -102,7 +176,7 @@ class Zip(unittest.TestCase):
             files = {n[len(top):] for n in names}
             for wanted in ("jiajian.html", "site/index.html", "site/jiajian.js", "site/jiajian.wasm",
                            "site/page.js", "site/page.css", "site/fonts/li.woff2", "site/fonts/song.woff2",
-                           "site/fonts/hei.woff2", "site/images/sky.png", "site/images/brush.png",
+                           "site/fonts/hei.woff2", "site/images/icon-192.png", "site/images/icon-512.png",
                            "licences/jiajian-LICENSE.txt"):
                 self.assertIn(wanted, files)
             for _, _, words, licence in FACES:

@@ -1,29 +1,38 @@
 #!/usr/bin/python3
 """Puts the browser face together in its two shapes, and the zip of both.
 
-  site/          index.html with the module, the fonts and the images beside
-                 it, for any web server, with a web app manifest and a
-                 service worker that keeps the folder for offline use;
+  site/          index.html with the module and the fonts beside it, for any
+                 web server, with a web app manifest and a service worker
+                 that keeps the folder for offline use;
   jiajian.html   one file with everything inlined as data: URLs (browsers
                  refuse to fetch a .wasm or a font beside a file:// page);
   jiajian-<version>-web.zip   both, with the program's and the fonts'
                  licences and a note in Chinese on how to open them, its
                  entries dated at the commit.
 
+So that a first visit is ready soon after its fonts are in, the first
+window (关于) is written into the page as markup from the forms, the forms
+themselves (jj_forms, as the build ran it: page_data.js) and the images are
+in the page, and the folder's head asks for the sheet (with the fonts) and
+the module's scripts while the page is still being read.
+
 Each shape carries a content security policy that lets only its own scripts
 run (the folder's files, or the single file's inline scripts by their
 hashes) and WebAssembly compile, and loads nothing from elsewhere.
 
 usage: assemble.py --source DIR --module JS --wasm WASM --single-module JS
-                   --fonts DIR --pointers DIR --assets DIR --icons DIR
-                   --licences DIR --site DIR --single HTML --zip ZIP
-                   --version TEXT [--date SECONDS]
+                   --forms JSON --fonts DIR --pointers DIR --assets DIR
+                   --icons DIR --licences DIR --site DIR --single HTML
+                   --zip ZIP --version TEXT [--date SECONDS]
 """
 
 import argparse
 import base64
 import hashlib
+import html as markup
+import json
 import os
+import re
 import shutil
 import time
 import zipfile
@@ -31,6 +40,7 @@ import zipfile
 import offline
 
 FONT_FILES = {"li": "li.woff2", "song": "song.woff2", "hei": "hei.woff2"}
+FIRST_WINDOW = "about"  # the window a run opens with, written into the page
 FAMILY = {"li": "jiajian li", "song": "jiajian song", "hei": "jiajian hei"}
 POINTERS = ["brush", "pen", "rulers", "exit"]
 MIME = {".png": "image/png", ".woff2": "font/woff2"}
@@ -85,47 +95,185 @@ def policy(script_src, style_src, font_src, img_src, connect_src, extra=""):
     return f'<meta http-equiv="Content-Security-Policy" content="{rules}">'
 
 
-def images_script(icon, sky, pointers, shape):
-    # Every image the page shows, so it can load them all before it starts,
-    # and which shape the page is.
-    listed = ", ".join(f'"{url}"' for url in pointers)
-    return (f'window.jiajianImages = {{ icon: "{icon}", sky: "{sky}", pointers: [{listed}] }};\n'
-            f'window.jiajianShape = "{shape}";')
+def page_data(forms, images, shape):
+    """What page.js starts from, as a data block (not a script: it never
+    runs): the forms, the images it draws as data: URLs, and which shape
+    the page is."""
+    data = {"shape": shape, "images": images, "forms": forms, "firstWindow": FIRST_WINDOW}
+    text = json.dumps(data, ensure_ascii=False, separators=(",", ":")).replace("</", "<\\/")
+    return f'<script type="application/json" id="jiajian-data">{text}</script>'
 
 
-def build_site(args, html):
+def families(page_js):
+    """The font-family each face is drawn with until page.js takes the window
+    over: the page's own font, then the kind of face page.js names (its
+    GENERIC). page.js then gives the window its whole lists, the module's
+    substitutes among them, as it gives every window it builds; until the
+    page's own fonts are in, a browser would look up each of those on the
+    system to lay the window out."""
+    generic = re.search(r"const GENERIC = \{([^}]*)\};", page_js)
+    if not generic:
+        raise SystemExit("page.js: no GENERIC")
+    kinds = dict(re.findall(r"(\w+): '([^']*)'", generic.group(1)))
+    if set(kinds) != set(FAMILY):
+        raise SystemExit(f"page.js: GENERIC has {sorted(kinds)}")
+    return {face: f'"{FAMILY[face]}", {kinds[face]}' for face in FAMILY}
+
+
+# What page.js's FormWindow builds, written here for the first window so it
+# shows with the page itself; page.js takes it over as it stands. The page's
+# tests check that it is the window page.js draws. The policy lets no markup
+# carry a style attribute, so each element's own style is a rule on its id.
+FRAME_SIDE = 4
+FRAME_TOP = 4 + 18 + 2
+
+
+def rgb(c):
+    return f"rgb({c[0]}, {c[1]}, {c[2]})"
+
+
+def window_markup(forms, name, faces, images):
+    """The window's markup and its style sheet."""
+    form = forms["forms"][name]
+    frame = forms["frame"]["px"]
+    default = forms["windowDefaultFont"]
+    esc = markup.escape
+    rules = []
+
+    def rule(element_id, declarations):
+        rules.append(f"#{element_id} {{ " + " ".join(f"{k}: {v};" for k, v in declarations) + " }")
+
+    def font(f):
+        face, px = (default["face"], default["px"]) if f["face"] == "default" else (f["face"], f["px"])
+        return [("font-family", faces[face]), ("font-size", f"{px}px"), ("font-weight", "400"),
+                ("font-style", "normal"), ("text-decoration", "underline" if f.get("underline") else "none")]
+
+    rules.append(f"#{name} {{ left: {frame['x'] - FRAME_SIDE}px; top: {frame['y'] - FRAME_TOP}px; }}")
+    caption = []
+    if form["icon"] != "none":
+        caption.append(f'<img src="{images["icon"]}" alt="">')
+    caption.append(f'<span class="title" id="{name}-caption">{esc(form["caption"])}</span>')
+    caption.append('<button type="button" class="close" tabindex="-1" aria-label="关闭" title="关闭">×</button>')
+    client = [("width", f"{frame['width']}px"), ("height", f"{frame['height']}px"),
+              ("background-color", rgb(form["background"]))]
+    if form["picture"] == "sky":
+        client += [("background-image", f'url("{images["sky"]}")'), ("background-repeat", "no-repeat"),
+                   ("background-position", "0px 0px")]
+    rules.append(f"#{name} > .client {{ " + " ".join(f"{k}: {v};" for k, v in client) + " }")
+
+    labels = {c["text"]: f'{name}-{c["name"]}' for c in form["controls"] if c["kind"] == "label"}
+    controls = []
+    for c in form["controls"]:
+        element_id = f'{name}-{c["name"]}'
+        attributes = []
+        if c["kind"] == "textbox":
+            tag = "input"
+            attributes += [("type", "text"), ("inputmode", "numeric"), ("maxlength", str(forms["textBoxCharacters"])),
+                           ("value", c["text"]), ("autocomplete", "off"), ("spellcheck", "false"),
+                           ("autocapitalize", "off"), ("autocorrect", "off")]
+        elif c["kind"] == "button":
+            tag = "button"
+            attributes.append(("type", "button"))
+        else:
+            tag = "div"
+        classes = []
+        if c["kind"] == "label":
+            classes.append("label" + (" auto" if c["autoSize"] else ""))
+        if c["pointer"] != "none":
+            classes.append("pointer-" + c["pointer"])
+        if classes:
+            attributes.append(("class", " ".join(classes)))
+        attributes += [("id", element_id), ("data-name", c["name"])]
+        if c["tip"]:
+            attributes.append(("title", c["tip"]))
+        if c["kind"] == "textbox" and c["namedBy"]:
+            if c["namedBy"] in labels:
+                attributes.append(("aria-labelledby", labels[c["namedBy"]]))
+            else:
+                attributes.append(("aria-label", c["namedBy"]))
+        style = [("left", f'{c["px"]["x"]}px'), ("top", f'{c["px"]["y"]}px')]
+        if c["autoSize"]:
+            style += [("width", "max-content"), ("height", "auto")]
+        else:
+            style += [("width", f'{c["px"]["width"]}px'), ("height", f'{c["px"]["height"]}px')]
+        style += font(c["font"])
+        if c["colour"]:
+            style.append(("color", rgb(c["colour"])))
+        elif c["kind"] == "label":
+            style.append(("color", rgb(forms["windowTextColour"])))
+        rule(element_id, style)
+        opening = f"<{tag}" + "".join(f' {k}="{esc(v)}"' for k, v in attributes) + ">"
+        controls.append(opening if tag == "input" else f"{opening}{esc(c['text'])}</{tag}>")
+
+    caption_class = "caption movable" if form["movable"] else "caption"
+    html = (f'<section class="window" id="{name}" role="dialog" aria-labelledby="{name}-caption" tabindex="-1">'
+            f'<div class="{caption_class}">' + "".join(caption) + "</div>"
+            '<div class="client">' + "".join(controls) + "</div></section>")
+    return html, "\n".join(rules) + "\n"
+
+
+def image_urls(args):
+    """The images page.js draws (the caption icon, the sky) as data: URLs."""
+    return {"icon": data_url(os.path.join(args.assets, "icon-16.png")),
+            "sky": data_url(os.path.join(args.assets, "sky.png"))}
+
+
+def pointers_css(args):
+    """The pointers' cursors, their images inlined."""
+    css = read(os.path.join(args.pointers, "pointers.css"))
+    for name in POINTERS:
+        css = css.replace(f'"images/{name}.png"', '"' + data_url(os.path.join(args.pointers, name + ".png")) + '"')
+    return css
+
+
+# The written window shows only where scripting is on (without it the notice
+# shows alone), and on a touch screen only once page.js has fitted the screen
+# to it (html.fitted): at its designed size it would stand out of a phone's
+# screen, and the browser would zoom the whole page out for it.
+HIDDEN_WITHOUT_SCRIPT = ("@media (scripting: none) {{ #{0} {{ display: none; }} }}\n"
+                         "@media (pointer: coarse) {{ html:not(.fitted) #{0} {{ display: none; }} }}\n")
+
+
+def build_site(args, html, forms):
     site = args.site
     if os.path.isdir(site):
         shutil.rmtree(site)
     os.makedirs(os.path.join(site, "fonts"))
-    os.makedirs(os.path.join(site, "images"))
+    os.makedirs(os.path.join(site, "images"))  # the installed app's icons; the page's own are inlined
     for face, file in FONT_FILES.items():
         shutil.copyfile(os.path.join(args.fonts, file), os.path.join(site, "fonts", file))
     for name in os.listdir(args.licences):
         shutil.copyfile(os.path.join(args.licences, name), os.path.join(site, "fonts", name))
-    for name in POINTERS:
-        shutil.copyfile(os.path.join(args.pointers, name + ".png"), os.path.join(site, "images", name + ".png"))
-    for name in ("sky.png", "icon-16.png", "icon-32.png"):
-        shutil.copyfile(os.path.join(args.assets, name), os.path.join(site, "images", name))
     for name in sorted(os.listdir(args.icons)):
         shutil.copyfile(os.path.join(args.icons, name), os.path.join(site, "images", name))
     shutil.copyfile(args.module, os.path.join(site, "jiajian.js"))
     shutil.copyfile(args.wasm, os.path.join(site, "jiajian.wasm"))
     for name in ("page.js", "offline.js", "manifest.webmanifest"):
         shutil.copyfile(os.path.join(args.source, name), os.path.join(site, name))
-    with open(os.path.join(site, "images.js"), "w", encoding="utf-8") as script:
-        script.write(images_script("images/icon-16.png", "images/sky.png",
-                                   [f"images/{name}.png" for name in POINTERS], "site") + "\n")
+    images = image_urls(args)
+    page_js = read(os.path.join(args.source, "page.js"))
+    first, first_css = window_markup(forms, FIRST_WINDOW, families(page_js), images)
     with open(os.path.join(site, "page.css"), "w", encoding="utf-8") as css:
         css.write(read(os.path.join(args.source, "page.css")))
-        css.write(read(os.path.join(args.pointers, "pointers.css")))
+        css.write(pointers_css(args))
         css.write(fonts_css(lambda file: "fonts/" + file))
+        css.write(first_css + HIDDEN_WITHOUT_SCRIPT.format(FIRST_WINDOW))
+    # Asked for from the head, while the page below is still being read: the
+    # sheet, whose fonts the first window (in the markup) asks for as soon as
+    # the sheet is in, and the scripts, run once the page is read; the module
+    # asks for its wasm at once. No preload links: from a disk (file://) a
+    # browser refuses a preload and says so, where the page only has to say
+    # that it cannot run there; and a preload of the wasm was fetched a
+    # second time by the module's own fetch.
+    head = ['<link rel="stylesheet" href="page.css">']
+    head += [f'<script src="{name}" defer></script>' for name in ("jiajian.js", "page.js", "offline.js")]
     page = fill(html, {
-        "policy": policy("'self'", "'self'", "'self'", "'self'", "'self'", "manifest-src 'self'; worker-src 'self'; "),
-        "icon": '<link rel="icon" href="images/icon-32.png">',
-        "styles": '<link rel="stylesheet" href="page.css">',
-        "scripts": "\n".join(f'<script src="{name}"></script>'
-                             for name in ("images.js", "jiajian.js", "page.js", "offline.js")),
+        "policy": policy("'self'", "'self'", "'self'", "'self' data:", "'self'",
+                         "manifest-src 'self'; worker-src 'self'; "),
+        "icon": '<link rel="icon" href="' + data_url(os.path.join(args.assets, "icon-32.png")) + '">',
+        "styles": "\n".join(head),
+        "windows": first,
+        "scripts": page_data(forms, images, "site"),
     })
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as out:
         out.write(page)
@@ -142,25 +290,20 @@ def fill(html, parts):
     return html
 
 
-def build_single(args, html):
-    pointers = read(os.path.join(args.pointers, "pointers.css"))
-    for name in POINTERS:
-        pointers = pointers.replace(f'"images/{name}.png"', '"' + data_url(os.path.join(args.pointers, name + ".png")) + '"')
+def build_single(args, html, forms):
+    images = image_urls(args)
+    page_js = read(os.path.join(args.source, "page.js"))
+    first, first_css = window_markup(forms, FIRST_WINDOW, families(page_js), images)
     # data: URLs need no loading ahead.
     style = (
         read(os.path.join(args.source, "page.css"))
-        + pointers
+        + pointers_css(args)
         + fonts_css(lambda file: data_url(os.path.join(args.fonts, file)))
+        + first_css + HIDDEN_WITHOUT_SCRIPT.format(FIRST_WINDOW)
     )
     scripts = [
-        inline_script(
-            images_script(
-                data_url(os.path.join(args.assets, "icon-16.png")), data_url(os.path.join(args.assets, "sky.png")), [],
-                "single",
-            )
-        ),
         inline_script(read(args.single_module)),
-        inline_script(read(os.path.join(args.source, "page.js"))),
+        inline_script(page_js),
     ]
     style = inline_style(style)
     # The module fetches its own inlined wasm (a data: URL) before it decodes it.
@@ -168,7 +311,8 @@ def build_single(args, html):
         "policy": policy(" ".join(content_hash(s) for s in scripts), content_hash(style), "data:", "data:", "data:"),
         "icon": '<link rel="icon" href="' + data_url(os.path.join(args.assets, "icon-32.png")) + '">',
         "styles": style,
-        "scripts": "\n".join(scripts),
+        "windows": first,
+        "scripts": "\n".join([page_data(forms, images, "single")] + scripts),
     })
     with open(args.single, "w", encoding="utf-8") as out:
         out.write(page)
@@ -211,14 +355,17 @@ def build_zip(args):
 
 def main():
     parser = argparse.ArgumentParser(usage=__doc__)
-    for option in ("source", "module", "wasm", "single-module", "fonts", "pointers", "assets", "icons", "licences",
+    for option in ("source", "module", "wasm", "single-module", "forms", "fonts", "pointers", "assets", "icons",
+                   "licences",
                    "program-licence", "site", "single", "zip", "version"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--date", default=os.environ.get("SOURCE_DATE_EPOCH"))
     args = parser.parse_args()
     html = read(os.path.join(args.source, "index.html"))
-    build_site(args, html)
-    build_single(args, html)
+    with open(args.forms, encoding="utf-8") as f:
+        forms = json.load(f)
+    build_site(args, html, forms)
+    build_single(args, html, forms)
     build_zip(args)
 
 

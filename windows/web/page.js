@@ -1,8 +1,10 @@
 // The browser face: the program's three windows drawn from the forms the
-// drill module gives (jj_forms), and every problem, judgement and report
-// asked of that module. The page keeps only what a window system keeps:
-// which windows are open, which one is active, where the focus is, and the
-// lines written on the results window. Nothing is stored and nothing is
+// drill module gives (jj_forms, which the build ran and wrote into the page
+// with the images, so the first window is in the page's markup already),
+// and every problem, judgement and report asked of that module. The page
+// keeps only what a window system keeps: which windows are open, which one
+// is active, where the focus is, and the lines written on the results
+// window. Nothing is stored and nothing is
 // fetched besides the page's own files.
 //
 // Window rules, as on the desktop: a window opens at the frame position on
@@ -35,9 +37,14 @@
   const FRAME_SIDE = 4;
   const FRAME_TOP = 4 + 18 + 2;
 
+  // What the build wrote into the page: the forms, the images as data: URLs,
+  // which shape the page is, and which window its markup holds.
+  const DATA = JSON.parse(document.getElementById('jiajian-data').textContent);
+
   const page = {
     drill: null,
-    forms: null,
+    forms: DATA.forms,
+    written: document.getElementById(DATA.firstWindow), // the window in the markup, until it is taken
     stack: [], // open windows, the active one last
     focusDue: null, // moves the focus the page is about to move, at once
     closing: [], // elements out of sight that leave once the focus has moved on
@@ -77,7 +84,6 @@
       return JSON.parse(module.ccall(name, 'string', [], []));
     };
     return {
-      forms: function () { return json('jj_forms'); },
       newRun: module.cwrap('jj_new_run', null, []),
       setText: module.cwrap('jj_set_text', null, ['string', 'string']),
       newProblem: module.cwrap('jj_new_problem', null, []),
@@ -114,8 +120,42 @@
     this.controls = {};
     this.focusables = [];
     this.lastFocus = null;
-    this.element = this.build();
+    if (page.written && page.written.id === form.name) {
+      this.element = this.takeWritten(page.written);
+      page.written = null;
+    } else {
+      this.element = this.build();
+    }
   }
+
+  // A click on a window's close box that the pointer made asks the guard;
+  // one without a pointer press (assistive technology) closes at once.
+  FormWindow.prototype.closeOnClick = function (close) {
+    close.addEventListener('click', (e) => {
+      if (e.detail > 0 && !page.drill.closeActs(this.form.name, performance.now(), 'pointer')) return;
+      closeWindow(this);
+    });
+    this.closeBox = close;
+  };
+
+  // The window as the build wrote it into the page (assemble.py writes what
+  // build() makes), given the same handlers.
+  FormWindow.prototype.takeWritten = function (win) {
+    const caption = win.querySelector('.caption');
+    this.closeOnClick(caption.querySelector('.close'));
+    if (this.form.movable) this.dragBy(caption);
+    caption.addEventListener('mousedown', (e) => e.preventDefault());
+    this.client = win.querySelector('.client');
+    for (const row of this.form.controls) {
+      const control = document.getElementById(this.form.name + '-' + row.name);
+      applyFont(control, row.font); // the whole lists: written with the page's own fonts alone
+      this.controls[row.name] = control;
+      if (row.kind !== 'label') this.focusables.push(control);
+    }
+    this.guardPresses(this.client);
+    win.addEventListener('focusin', (e) => { this.lastFocus = e.target; });
+    return win;
+  };
 
   FormWindow.prototype.build = function () {
     const form = this.form;
@@ -133,7 +173,7 @@
     caption.className = 'caption';
     if (form.icon !== 'none') {
       const icon = document.createElement('img');
-      icon.src = window.jiajianImages.icon;
+      icon.src = DATA.images.icon;
       icon.alt = '';
       caption.appendChild(icon);
     }
@@ -149,13 +189,7 @@
     close.textContent = '×';
     close.setAttribute('aria-label', '关闭');
     close.title = '关闭';
-    // A click the pointer made asks the guard; one without a pointer press
-    // (assistive technology) closes at once.
-    close.addEventListener('click', (e) => {
-      if (e.detail > 0 && !page.drill.closeActs(form.name, performance.now(), 'pointer')) return;
-      closeWindow(this);
-    });
-    this.closeBox = close;
+    this.closeOnClick(close);
     caption.appendChild(close);
     if (form.movable) this.dragBy(caption);
     caption.addEventListener('mousedown', (e) => e.preventDefault()); // the focus stays in the window
@@ -167,7 +201,7 @@
     client.style.height = frame.height + 'px';
     client.style.backgroundColor = rgb(form.background);
     if (form.picture === 'sky') {
-      client.style.backgroundImage = 'url("' + window.jiajianImages.sky + '")';
+      client.style.backgroundImage = 'url("' + DATA.images.sky + '")';
       client.style.backgroundRepeat = 'no-repeat';
       client.style.backgroundPosition = '0 0';
     }
@@ -764,7 +798,6 @@
 
   function start(module) {
     page.drill = bindDrill(module);
-    page.forms = page.drill.forms();
     for (const face of Object.keys(GENERIC)) document.documentElement.style.setProperty('--face-' + face, familyOf(face));
     document.getElementById('loading').remove();
     document.addEventListener('keydown', onKey, true);
@@ -819,6 +852,7 @@
   };
 
   function cannotStart(why) {
+    if (page.written) page.written.remove();
     const loading = document.getElementById('loading');
     loading.textContent = CANNOT_START[why];
     loading.className = 'notice';
@@ -831,21 +865,33 @@
     return new Promise((resolve) => resolve(window.createJiajian()));
   }
 
-  // The page is ready once the module, the three faces and every image are
-  // loaded: the first window is drawn in its own fonts, and nothing more is
-  // fetched afterwards, so the page goes on working without a network.
-  fitScreenAlways();
-  if (window.jiajianShape === 'site' && location.protocol === 'file:') {
+  // The page is ready once the module and the three faces are loaded: the
+  // first window, in the markup from the start, is drawn in its own fonts,
+  // and nothing more is fetched afterwards (the images are in the page), so
+  // the page goes on working without a network. The head asked for the
+  // module and the sheet with the fonts while the page was being read.
+  if (page.written) {
+    // At the frame position in its own style, as build() places a window,
+    // before the screen is fitted around it.
+    page.written.style.left = (page.forms.frame.px.x - FRAME_SIDE) + 'px';
+    page.written.style.top = (page.forms.frame.px.y - FRAME_TOP) + 'px';
+  }
+  if (DATA.shape === 'site' && location.protocol === 'file:') {
+    fitScreenAlways();
     cannotStart('fromDisk');
   } else if (typeof WebAssembly !== 'object') {
+    fitScreenAlways();
     cannotStart('noWebAssembly');
   } else {
+    // The module first: it loads and compiles while the screen is fitted.
+    const module = loadModule();
+    fitScreenAlways();
     const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-    page.images = [window.jiajianImages.icon, window.jiajianImages.sky].concat(window.jiajianImages.pointers)
-      .map((url) => { const image = new Image(); image.src = url; return image; });
-    const images = page.images.map((image) => image.decode());
-    Promise.all([loadModule()].concat(faces, images)).then((loaded) => start(loaded[0]), function (error) {
-      cannotStart(window.jiajianShape === 'site' ? 'site' : 'single');
+    // In the page already; decoded ahead so the windows that show them draw them at once.
+    page.images = [DATA.images.icon, DATA.images.sky]
+      .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
+    Promise.all([module].concat(faces)).then((loaded) => start(loaded[0]), function (error) {
+      cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
   }
