@@ -49,6 +49,15 @@ SPEECHD_CONFIG = 'AudioOutputMethod "libao"\nLogDir "{logs}"\nLogLevel 3\n'
 LIBAO_CONFIG = "default_driver=null\n"
 
 
+def print_what_was_said(steps, reader):
+    """For a failed run: what each checked step heard, then all Orca said."""
+    for what, said in steps:
+        print(f"  {what}: {said}")
+    print("  everything Orca said:")
+    for utterance in reader.utterances():
+        print(f"    {utterance!r}")
+
+
 def normalized(utterance):
     """An utterance as compared: without surrounding blanks and Orca's final full stop."""
     text = utterance.strip()

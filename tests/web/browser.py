@@ -52,6 +52,22 @@ def serve(folder):
         thread.join()
 
 
+# A Chromium that asks for nothing beyond the page (this machine's network is
+# closed) and draws at one device pixel per CSS pixel, in Chinese.
+QUIET_FLAGS = (
+    "--disable-gpu",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-extensions",
+    "--disable-dev-shm-usage",
+    "--force-device-scale-factor=1",
+    "--lang=zh-CN",
+)
+
+
 def start_chromium(scratch, flags=()):
     """Chromium with a fresh profile; flags are added to the usual ones."""
     options = webdriver.ChromeOptions()
@@ -59,16 +75,7 @@ def start_chromium(scratch, flags=()):
     profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
     for flag in (
         "--headless=new",
-        "--disable-gpu",
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-extensions",
-        "--disable-dev-shm-usage",
-        "--force-device-scale-factor=1",
-        "--lang=zh-CN",
+        *QUIET_FLAGS,
         f"--window-size={WINDOW[0]},{WINDOW[1]}",
         f"--user-data-dir={profile}",
         f"--crash-dumps-dir={scratch}",

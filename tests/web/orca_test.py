@@ -40,7 +40,7 @@ sys.path.insert(0, HERE)  # browser.py
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))  # desktop.py, screen_reader.py
 
 from desktop import Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
-from screen_reader import ScreenReader  # noqa: E402
+from screen_reader import ScreenReader, print_what_was_said  # noqa: E402
 
 import browser  # noqa: E402
 
@@ -77,16 +77,7 @@ def start_chromium(desktop, work):
     options = webdriver.ChromeOptions()
     options.binary_location = browser.CHROMIUM
     for flag in (
-        "--disable-gpu",
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-extensions",
-        "--disable-dev-shm-usage",
-        "--force-device-scale-factor=1",
-        "--lang=zh-CN",
+        *browser.QUIET_FLAGS,
         "--window-position=0,0",
         f"--window-size={WINDOW[0]},{WINDOW[1]}",
         f"--user-data-dir={profile}",
@@ -307,11 +298,7 @@ def main():
         if not isinstance(error, (Failure, SetupError, NotYet)):
             traceback.print_exc(file=sys.stdout)
         if run is not None:
-            for what, said in run.steps:
-                print(f"  {what}: {said}")
-            print("  everything Orca said:")
-            for utterance in run.reader.utterances():
-                print(f"    {utterance!r}")
+            print_what_was_said(run.steps, run.reader)
         if desktop is not None and desktop.dir:
             print(desktop.logs())
     finally:

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))  # desktop.py, screen_reader.py
 
 from desktop import Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
-from screen_reader import ScreenReader  # noqa: E402
+from screen_reader import ScreenReader, print_what_was_said  # noqa: E402
 
 ABOUT = "关于"
 PRACTICE = "一百以内加减法练习"
@@ -240,11 +240,7 @@ def main():
         if not isinstance(error, (Failure, SetupError, NotYet)):
             traceback.print_exc(file=sys.stdout)
         if run is not None:
-            for what, said in run.steps:
-                print(f"  {what}: {said}")
-            print("  everything Orca said:")
-            for utterance in run.reader.utterances():
-                print(f"    {utterance!r}")
+            print_what_was_said(run.steps, run.reader)
         if desktop is not None and desktop.dir:
             print(desktop.logs())
     finally:
