@@ -17,7 +17,9 @@ utterances.  Both run with a home folder of the test's own (HOME and the XDG
 folders below it, given by the caller inside the build tree), which holds
 their settings and logs; the desktop's XDG_RUNTIME_DIR holds the
 dispatcher's socket.  What Orca would have said is read from its debug
-output, the "SPEECH OUTPUT" lines.  Orca writes that output through a
+output, the "SPEECH OUTPUT" lines; what it handed to the speech server
+(read_out), the "SPEECH DISPATCHER: Speaking" lines, holds those and also
+what Orca reads out by itself, as when it reads a page it has just loaded.  Orca writes that output through a
 buffered file, so a file on disk lags behind by up to a buffer's worth; its
 debug file is therefore a terminal of the test's own (Python writes line by
 line to a terminal), which a thread copies into orca-debug.out in the home
@@ -25,6 +27,7 @@ folder as it comes.  Both are spawned through the desktop, so they end with
 it, by PID.
 """
 
+import html
 import os
 import re
 import shutil
@@ -34,6 +37,9 @@ import tty
 from desktop import MARKER_VARIABLE, Failure, SetupError, poll
 
 SPEECH = re.compile(r"^\S+ - SPEECH OUTPUT: '(.*)'\s*[\[{].*$")
+# The text sent to the speech server, as SSML: <speak>, with <mark/>s between the words.
+SENT = re.compile(r"^\S+ - SPEECH DISPATCHER: Speaking '(.*)'\s*$")
+SSML_TAG = re.compile(r"</?speak>|<mark [^>]*/>")
 # Orca will not start while pgrep finds another Orca of the same user, even
 # one on another display with buses of its own, as other tests on this
 # machine may run. The pgrep that Orca finds first on its PATH counts only
@@ -156,6 +162,19 @@ class ScreenReader:
         except OSError:
             return []
         return [match.group(1) for match in map(SPEECH.match, lines) if match]
+
+    def sent(self):
+        """Everything Orca has handed to the speech server so far, in order, as plain text."""
+        try:
+            with open(self.debug_file, encoding="utf-8", errors="replace") as file:
+                lines = file.read().splitlines()
+        except OSError:
+            return []
+        return [html.unescape(SSML_TAG.sub("", match.group(1))) for match in map(SENT.match, lines) if match]
+
+    def read_out(self, since=0):
+        """What went to the speech server from text number `since` on, normalized, without key echo."""
+        return [normalized(u) for u in self.sent()[since:] if not is_key_echo(u)]
 
     def spoken(self, since=0):
         """What was spoken from utterance number `since` on, normalized, without key echo."""

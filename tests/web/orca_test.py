@@ -3,9 +3,8 @@
 private X desktop (Xvfb, openbox, a D-Bus session of its own), the page
 driven with keys only, as a pupil who cannot see the screen drives it, and at
 each step what Orca said, read from its debug log ("SPEECH OUTPUT" lines),
-checked word by word against what the page shows, from the moment Orca has
-taken the page in (what it says as the page loads is not checked: see the
-first step).
+checked word by word against what the page shows; as the page loads, what
+Orca reads out of it (see the first step).
 
     /usr/bin/python3 tests/web/orca_test.py --site build/web/web/site --work build/web/tests/web/orca
 
@@ -18,7 +17,8 @@ are left out of what is compared: its key echo (a modifier's too, "left
 shift"), "Focus mode" and "Browse mode" as it switches between its two ways
 of reading a page, and its load messages ("Loading.  Please wait", "Finished loading …", "Page has …").
 What Orca reads by itself once a page has loaded ("say all") goes to the
-speech server without a "SPEECH OUTPUT" line and is not compared either.
+speech server without a "SPEECH OUTPUT" line: it is read from the lines of
+what Orca sent to the speech server, and checked at load only.
 
 --work names a folder of the test's own (emptied first) for Orca's,
 speech-dispatcher's and Chromium's homes, settings and logs.  A missing
@@ -172,12 +172,18 @@ def without_region(said):
 def whole_run(run, url):
     reader = run.reader
 
-    # The page opens with 关于's 继续 focused.  What Orca says then is not
-    # checked: Orca 43 announces only the page's loading and landmarks, and
-    # at most the button, not the window's caption and heading (it drops the
-    # window's focus event as the button's follows, and does not present the
-    # first focus of a new document).  The README says so.
+    # The page opens with 关于's 继续 focused, and Orca reads the page out
+    # from there (its setting to read a page once loaded, on by default): 继续,
+    # then the window's lines, the heading among them.  That reading goes to
+    # the speech server without a "SPEECH OUTPUT" line, so what is checked
+    # here is all Orca sent to be spoken.  Not checked: the window's caption.
+    # Orca 43 says nothing for the first focus in a page it has just loaded
+    # (it only starts reading there), drops a focus event when a newer one is
+    # already queued (the window's own focus, as 继续's follows within the
+    # moment Orca lags behind a loading page), and reads out a page from the
+    # focused control on, without naming what holds it.
     mark = len(reader.utterances())
+    sent = len(reader.sent())
     run.driver.get(url)
     browser.wait_ready(run.driver)
     # The keys go to Chromium's window once the window manager has given it
@@ -188,10 +194,14 @@ def whole_run(run, url):
     # Orca has taken the page in once it says it has loaded it.
     poll("Orca to say the page has loaded", lambda: reader.spoken(mark),
          lambda said: any(u.startswith("Page has ") for u in said), timeout=WAIT, interval=0.1)
+    about = re.compile(rf"(.* )?继续 push button (.* )?{HEADING}( .*)?")
+    heard = poll("Orca to read out 关于's 继续 and heading", lambda: " ".join(u for u in reader.read_out(sent) if not ORCA_OWN.fullmatch(u)),
+                 about.fullmatch, timeout=WAIT, interval=0.1)
     # Orca takes the page in for a while after it says so (a second
     # load-complete event from Chromium, its reading of the document): a key
     # pressed meanwhile is heard in a page it has not yet taken in.
     run.settle("the page opened", LOAD_QUIET)
+    run.steps.append(("the page opened", [heard]))
 
     # 继续: the practice window, focus in the first number's box.
     said = run.act("继续", ["space"], lambda s: "第一个数 entry" in s)
