@@ -27,14 +27,18 @@ folder as it comes.  Both are spawned through the desktop, so they end with
 it, by PID.
 """
 
+import contextlib
 import html
 import os
 import re
 import shutil
+import sys
 import threading
+import traceback
 import tty
+import types
 
-from desktop import MARKER_VARIABLE, Failure, SetupError, poll
+from desktop import MARKER_VARIABLE, Desktop, Failure, NotYet, SetupError, poll
 
 SPEECH = re.compile(r"^\S+ - SPEECH OUTPUT: '(.*)'\s*[\[{].*$")
 # The text sent to the speech server, as SSML: <speak>, with <mark/>s between the words.
@@ -53,6 +57,43 @@ done
 """
 SPEECHD_CONFIG = 'AudioOutputMethod "libao"\nLogDir "{logs}"\nLogLevel 3\n'
 LIBAO_CONFIG = "default_driver=null\n"
+
+
+def run_with_orca(name, work, keep, walk):
+    """A whole run with Orca on a desktop of its own (openbox, a D-Bus session):
+    walk(desktop, reader, session) starts what Orca is to read and walks the
+    run; it sets session.run to an object with .steps and .reader as soon as
+    it has one (for the report of what was said), and may add what it starts
+    to session.cleanup (a contextlib.ExitStack, ended before the desktop).
+    Prints PASS name, or FAIL with the error, what was said and the desktop's
+    logs; returns the exit status."""
+    desktop = None
+    session = types.SimpleNamespace(run=None, cleanup=contextlib.ExitStack())
+    failed = None
+    try:
+        desktop = Desktop(window_manager="openbox", dbus=True, keep=keep, require=["xdotool"]).start()
+        reader = ScreenReader(desktop, os.path.join(work, "home")).start()
+        with session.cleanup:
+            walk(desktop, reader, session)
+    except Exception as error:  # noqa: BLE001 - every error fails the run, and is reported
+        failed = error
+        print(f"FAIL: {error}")
+        if not isinstance(error, (Failure, SetupError, NotYet)):
+            traceback.print_exc(file=sys.stdout)
+        if session.run is not None:
+            print_what_was_said(session.run.steps, session.run.reader)
+        if desktop is not None and desktop.dir:
+            print(desktop.logs())
+    finally:
+        if desktop is not None:
+            try:
+                desktop.close()
+            except SetupError as error:
+                failed = failed or error
+                print(f"FAIL: {error}")
+    if failed is None:
+        print(f"PASS {name}")
+    return 0 if failed is None else 1
 
 
 def print_what_was_said(steps, reader):
@@ -154,23 +195,21 @@ class ScreenReader:
             os.close(self._terminal)
             self._terminal = None
 
-    def utterances(self):
-        """Everything Orca has spoken so far, in order, as logged."""
+    def _logged(self, pattern):
         try:
             with open(self.debug_file, encoding="utf-8", errors="replace") as file:
                 lines = file.read().splitlines()
         except OSError:
             return []
-        return [match.group(1) for match in map(SPEECH.match, lines) if match]
+        return [match.group(1) for match in map(pattern.match, lines) if match]
+
+    def utterances(self):
+        """Everything Orca has spoken so far, in order, as logged."""
+        return self._logged(SPEECH)
 
     def sent(self):
         """Everything Orca has handed to the speech server so far, in order, as plain text."""
-        try:
-            with open(self.debug_file, encoding="utf-8", errors="replace") as file:
-                lines = file.read().splitlines()
-        except OSError:
-            return []
-        return [html.unescape(SSML_TAG.sub("", match.group(1))) for match in map(SENT.match, lines) if match]
+        return [html.unescape(SSML_TAG.sub("", text)) for text in self._logged(SENT)]
 
     def read_out(self, since=0):
         """What went to the speech server from text number `since` on, normalized, without key echo."""

@@ -32,15 +32,14 @@ import shutil
 import sys
 import tempfile
 import time
-import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)  # browser.py
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))  # desktop.py, screen_reader.py
 
-from desktop import Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
-from screen_reader import ScreenReader, print_what_was_said  # noqa: E402
+from desktop import Failure, SetupError, poll  # noqa: E402
+from screen_reader import run_with_orca  # noqa: E402
 
 import browser  # noqa: E402
 
@@ -194,8 +193,12 @@ def whole_run(run, url):
     # Orca has taken the page in once it says it has loaded it.
     poll("Orca to say the page has loaded", lambda: reader.spoken(mark),
          lambda said: any(u.startswith("Page has ") for u in said), timeout=WAIT, interval=0.1)
-    about = re.compile(rf"(.* )?继续 push button (.* )?{HEADING}( .*)?")
-    heard = poll("Orca to read out 关于's 继续 and heading", lambda: " ".join(u for u in reader.read_out(sent) if not ORCA_OWN.fullmatch(u)),
+    # 继续, then the window's lines as the page shows them, in their order.
+    lines = run.js("return Array.from(document.querySelectorAll('#about .client > :not(button)'), (e) => e.textContent)")
+    if HEADING not in lines:
+        raise Failure(f"关于 shows {lines}, without its heading {HEADING}")
+    about = re.compile("(.* )?" + " (.* )?".join(map(re.escape, ["继续 push button", *lines])) + "( .*)?")
+    heard = poll("Orca to read out 关于's 继续 and lines", lambda: " ".join(u for u in reader.read_out(sent) if not ORCA_OWN.fullmatch(u)),
                  about.fullmatch, timeout=WAIT, interval=0.1)
     # Orca takes the page in for a while after it says so (a second
     # load-complete event from Chromium, its reading of the document): a key
@@ -293,39 +296,21 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
 
-    desktop = run = driver = None
-    failed = None
-    try:
-        desktop = Desktop(window_manager="openbox", dbus=True, keep=args.keep, require=["xdotool"]).start()
-        reader = ScreenReader(desktop, os.path.join(work, "home")).start()
+    def walk(desktop, reader, session):
         driver = start_chromium(desktop, work)
-        run = Run(desktop, reader, driver)
+        session.cleanup.callback(quit_chromium, driver)
+        session.run = Run(desktop, reader, driver)
         with browser.serve(os.path.abspath(args.site)) as (url, _requests):
-            whole_run(run, url)
-    except Exception as error:  # noqa: BLE001 - every error fails the run, and is reported
-        failed = error
-        print(f"FAIL: {error}")
-        if not isinstance(error, (Failure, SetupError, NotYet)):
-            traceback.print_exc(file=sys.stdout)
-        if run is not None:
-            print_what_was_said(run.steps, run.reader)
-        if desktop is not None and desktop.dir:
-            print(desktop.logs())
-    finally:
-        if driver is not None:
-            try:
-                driver.quit()
-            except Exception as error:  # noqa: BLE001 - the desktop ends what is left
-                print(f"note: chromedriver did not quit: {error}")
-        if desktop is not None:
-            try:
-                desktop.close()
-            except SetupError as error:
-                failed = failed or error
-                print(f"FAIL: {error}")
-    if failed is None:
-        print("PASS web.orca.whole_run")
-    return 0 if failed is None else 1
+            whole_run(session.run, url)
+
+    return run_with_orca("web.orca.whole_run", work, args.keep, walk)
+
+
+def quit_chromium(driver):
+    try:
+        driver.quit()
+    except Exception as error:  # noqa: BLE001 - the desktop ends what is left
+        print(f"note: chromedriver did not quit: {error}")
 
 
 if __name__ == "__main__":

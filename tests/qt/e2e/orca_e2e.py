@@ -18,14 +18,13 @@ import os
 import re
 import sys
 import time
-import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))  # desktop.py, screen_reader.py
 
-from desktop import Desktop, Failure, NotYet, SetupError, poll  # noqa: E402
-from screen_reader import ScreenReader, print_what_was_said  # noqa: E402
+from desktop import Failure, NotYet, poll  # noqa: E402
+from screen_reader import run_with_orca  # noqa: E402
 
 ABOUT = "关于"
 PRACTICE = "一百以内加减法练习"
@@ -220,39 +219,18 @@ def main():
         print(f"FAIL: {binary!r} is not an executable program (name it with --binary or JIAJIAN_BINARY)")
         return 1
 
-    desktop = run = None
-    failed = None
-    try:
+    def walk(desktop, reader, session):
         from accessibility import Accessibility
 
-        desktop = Desktop(window_manager="openbox", dbus=True, keep=args.keep, require=["xdotool"]).start()
-        reader = ScreenReader(desktop, os.path.join(args.work, "home")).start()
         a11y = Accessibility(desktop.env)
         reader.pump = a11y.pump
         # The program as a pupil starts it: nothing forces its accessibility on.
         env = {k: v for k, v in desktop.env.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
         proc = desktop.spawn("jiajian", [binary], env=dict(env, QT_QPA_PLATFORM="xcb"), cwd=desktop.dir)
-        run = Run(desktop, reader, a11y, proc)
-        whole_run(run)
-    except Exception as error:  # noqa: BLE001 - every error fails the run, and is reported
-        failed = error
-        print(f"FAIL: {error}")
-        if not isinstance(error, (Failure, SetupError, NotYet)):
-            traceback.print_exc(file=sys.stdout)
-        if run is not None:
-            print_what_was_said(run.steps, run.reader)
-        if desktop is not None and desktop.dir:
-            print(desktop.logs())
-    finally:
-        if desktop is not None:
-            try:
-                desktop.close()
-            except SetupError as error:
-                failed = failed or error
-                print(f"FAIL: {error}")
-    if failed is None:
-        print("PASS orca_whole_run")
-    return 0 if failed is None else 1
+        session.run = Run(desktop, reader, a11y, proc)
+        whole_run(session.run)
+
+    return run_with_orca("orca_whole_run", args.work, args.keep, walk)
 
 
 if __name__ == "__main__":
