@@ -98,6 +98,16 @@ class DeviceTest(unittest.TestCase):
                        "return {x: r.x, y: r.y, right: r.right, bottom: r.bottom, width: r.width, height: r.height}",
                        selector)
 
+    def first_problem_by_taps(self, viewport, scale):
+        """The page on a touch screen, 继续 and 出题 tapped: the first problem
+        set and the focus in the answer box."""
+        self.open_on(viewport, scale)
+        self.tap("about", "Command1")
+        self.wait_active("SF")
+        self.tap("SF", "Command1")
+        self.wait(lambda: self.text("SF", "Label8") == "第 1题", "出题 did not set a problem")
+        self.wait(lambda: self.focused() == "SF-Text3", "出题 did not put the focus in the answer box")
+
     def text(self, window, name):
         return self.js("const e = document.getElementById(arguments[0]);"
                        "return e.tagName === 'INPUT' ? e.value : e.textContent;", f"{window}-{name}")
@@ -295,12 +305,7 @@ class Taps(DeviceTest):
     def test_a_whole_run_by_taps(self):
         for name, viewport, scale in TOUCH:
             with self.subTest(device=name):
-                self.open_on(viewport, scale)
-                self.tap("about", "Command1")
-                self.wait_active("SF")
-                self.tap("SF", "Command1")
-                self.wait(lambda: self.text("SF", "Label8") == "第 1题", "出题 did not set a problem")
-                self.wait(lambda: self.focused() == "SF-Text3", "the answer box has not the focus")
+                self.first_problem_by_taps(viewport, scale)
                 answer = self.problem()
                 self.type_on_touch_keyboard(str(answer + 1))
                 self.tap("SF", "Command2", wait_guard=False)
@@ -413,11 +418,7 @@ class Keyboard(DeviceTest):
     def test_the_problem_answer_box_and_ok_stay_above_a_touch_keyboard(self):
         for name, viewport, scale in TOUCH:
             with self.subTest(device=name):
-                self.open_on(viewport, scale)
-                self.tap("about", "Command1")
-                self.wait_active("SF")
-                self.tap("SF", "Command1")
-                self.wait(lambda: self.focused() == "SF-Text3", "出题 did not put the focus in the answer box")
+                self.first_problem_by_taps(viewport, scale)
                 # The keyboard takes the lower half of the screen.
                 shown = (viewport[0], viewport[1] // 2)
                 self.emulate(shown, scale, True, screen=viewport)
