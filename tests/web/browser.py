@@ -7,6 +7,7 @@ fixture starts and ends, and which records every request; the single file is
 opened through file://.
 """
 
+import argparse
 import contextlib
 import functools
 import http.server
@@ -127,3 +128,17 @@ def hold_key(driver, name, repeats):
         driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "autoRepeat": k > 0, **key})
     up = {name: value for name, value in key.items() if name != "text"}
     driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", **up})
+
+
+def page_arguments(*folders):
+    """The command line of the page's tests: the page as a folder (--site) or
+    as one file (--single), a scratch folder of the test's own, and the named
+    folders (--assets, --source); returns them and the rest, for unittest."""
+    parser = argparse.ArgumentParser()
+    shape = parser.add_mutually_exclusive_group(required=True)
+    shape.add_argument("--site")
+    shape.add_argument("--single")
+    parser.add_argument("--scratch", required=True)
+    for folder in folders:
+        parser.add_argument(f"--{folder}", required=True)
+    return parser.parse_known_args()

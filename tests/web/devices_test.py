@@ -12,7 +12,6 @@ screen stays as it was. The windows' designed rectangles come from
 page_test.py, which checks them on a desk.
 """
 
-import argparse
 import os
 import sys
 import time
@@ -479,12 +478,7 @@ class Zoom(DeviceTest):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    shape = parser.add_mutually_exclusive_group(required=True)
-    shape.add_argument("--site")
-    shape.add_argument("--single")
-    parser.add_argument("--scratch", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = browser.page_arguments()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -10,7 +10,6 @@ copy of the folder with it. Each test starts a Chromium of its own, with a
 fresh profile, so no service worker or cache carries over from another test.
 """
 
-import argparse
 import json
 import os
 import shutil
@@ -408,14 +407,7 @@ class Boxes(BrowserTest):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    shape = parser.add_mutually_exclusive_group(required=True)
-    shape.add_argument("--site")
-    shape.add_argument("--single")
-    parser.add_argument("--scratch", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--assets", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = browser.page_arguments("source", "assets")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

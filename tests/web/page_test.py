@@ -9,7 +9,6 @@ positions, texts and colours are written here as the program's design gives
 them, not read from the page's own data.
 """
 
-import argparse
 import json
 import os
 import re
@@ -967,13 +966,7 @@ class Shipping(PageTest):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    shape = parser.add_mutually_exclusive_group(required=True)
-    shape.add_argument("--site")
-    shape.add_argument("--single")
-    parser.add_argument("--scratch", required=True)
-    parser.add_argument("--assets", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = browser.page_arguments("assets")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
