@@ -14,7 +14,6 @@ import http.server
 import os
 import tempfile
 import threading
-import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -142,3 +141,23 @@ def page_arguments(*folders):
     for folder in folders:
         parser.add_argument(f"--{folder}", required=True)
     return parser.parse_known_args()
+
+
+class PageQueries:
+    """What the page shows, asked through the test's own self.js."""
+
+    def text(self, window, name):
+        """A control's text: a box's value, any other control's text."""
+        return self.js("const e = document.getElementById(arguments[0]);"
+                       "return e.tagName === 'INPUT' ? e.value : e.textContent;", f"{window}-{name}")
+
+    def focused(self):
+        return self.js("return document.activeElement && document.activeElement.id")
+
+    def active_window(self):
+        """The window that takes input: the one dialog not inert."""
+        return self.js("const w = [...document.querySelectorAll('section[role=dialog]')]"
+                       ".filter(e => !e.inert); return w.length === 1 ? w[0].id : w.map(e => e.id).join(',')")
+
+    def open_windows(self):
+        return self.js("return [...document.querySelectorAll('section[role=dialog]')].map(e => e.id)")

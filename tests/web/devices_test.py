@@ -44,7 +44,7 @@ WINDOWS = {"about": ABOUT, "SF": PRACTICE, "cj": RESULTS}
 GUARD_S = 0.7
 
 
-class DeviceTest(unittest.TestCase):
+class DeviceTest(browser.PageQueries, unittest.TestCase):
     """One Chromium for the class; each case sets its device and opens the page afresh."""
 
     @classmethod
@@ -106,20 +106,6 @@ class DeviceTest(unittest.TestCase):
         self.tap("SF", "Command1")
         self.wait(lambda: self.text("SF", "Label8") == "第 1题", "出题 did not set a problem")
         self.wait(lambda: self.focused() == "SF-Text3", "出题 did not put the focus in the answer box")
-
-    def text(self, window, name):
-        return self.js("const e = document.getElementById(arguments[0]);"
-                       "return e.tagName === 'INPUT' ? e.value : e.textContent;", f"{window}-{name}")
-
-    def focused(self):
-        return self.js("return document.activeElement && document.activeElement.id")
-
-    def active_window(self):
-        return self.js("const w = [...document.querySelectorAll('section[role=dialog]')]"
-                       ".filter(e => !e.inert); return w.length === 1 ? w[0].id : w.map(e => e.id).join(',')")
-
-    def open_windows(self):
-        return self.js("return [...document.querySelectorAll('section[role=dialog]')].map(e => e.id)")
 
     def ended(self):
         return self.js("return !document.getElementById('ended').hidden")

@@ -37,7 +37,7 @@ def px(left, top, width, height):
     return (FRAME[0] + left / 15, FRAME[1] + top / 15, width / 15, height / 15)
 
 
-class PageTest(unittest.TestCase):
+class PageTest(browser.PageQueries, unittest.TestCase):
     """One Chromium for the class; each test opens the page afresh."""
 
     @classmethod
@@ -69,21 +69,6 @@ class PageTest(unittest.TestCase):
 
     def element(self, window, name):
         return self.d.find_element(By.ID, f"{window}-{name}")
-
-    def text(self, window, name):
-        return self.js("const e = document.getElementById(arguments[0]);"
-                       "return e.tagName === 'INPUT' ? e.value : e.textContent;", f"{window}-{name}")
-
-    def focused(self):
-        return self.js("return document.activeElement && document.activeElement.id")
-
-    def active_window(self):
-        """The window that takes input: the one dialog not inert."""
-        return self.js("const w = [...document.querySelectorAll('section[role=dialog]')]"
-                       ".filter(e => !e.inert); return w.length === 1 ? w[0].id : w.map(e => e.id).join(',')")
-
-    def open_windows(self):
-        return self.js("return [...document.querySelectorAll('section[role=dialog]')].map(e => e.id)")
 
     def keys(self, *keys):
         ActionChains(self.d).send_keys(*keys).perform()
