@@ -509,6 +509,15 @@ def main():
         found, _ = window_on_screen("cj")
         return found
 
+    def results_moved_aside(program):
+        """成绩 open and active, moved aside so that the practice window shows."""
+        found = results_over_practice(program)
+        screen.run(["xdotool", "windowmove", str(found["id"]), "700", "500"])
+        shared_desktop.poll("成绩 to move aside", lambda: screen.window(found["id"])["geometry"][:2],
+                            check=lambda at: at[0] >= 600, timeout=10)
+        time.sleep(AFTER_GUARD)
+        return found
+
     def close_box(found):
         """The centre of the close box openbox draws at the right end of the title bar."""
         x, y, width, _ = found["geometry"]
@@ -554,11 +563,7 @@ def main():
     def click_on_inactive_window(program):
         # With 成绩 active and moved aside, one click on 出题 of the practice
         # window makes it active and sets a problem.
-        found = results_over_practice(program)
-        screen.run(["xdotool", "windowmove", str(found["id"]), "700", "500"])
-        shared_desktop.poll("成绩 to move aside", lambda: screen.window(found["id"])["geometry"][:2],
-                            check=lambda at: at[0] >= 600, timeout=10)
-        time.sleep(AFTER_GUARD)
+        found = results_moved_aside(program)
         click("SF", "Command1")
         result_of(2)
         # 退出 brings 成绩 back where it was moved; its 退出 ends the run.
@@ -659,11 +664,7 @@ def main():
     def close_box_of_an_inactive_window(program):
         # 成绩 active and moved aside: one click on the practice window's
         # close box closes it, and 成绩 stays with the run's report.
-        found = results_over_practice(program)
-        screen.run(["xdotool", "windowmove", str(found["id"]), "700", "500"])
-        shared_desktop.poll("成绩 to move aside", lambda: screen.window(found["id"])["geometry"][:2],
-                            check=lambda at: at[0] >= 600, timeout=10)
-        time.sleep(AFTER_GUARD)
+        found = results_moved_aside(program)
         practice = screen.find_window(CAPTIONS["SF"])
         if screen.active_window() == practice["id"]:
             raise shared_desktop.Failure("the practice window is active before the click")
