@@ -1013,17 +1013,29 @@
       if (!e.defaultPrevented && e.target === button) button.click();
     });
     const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-    const module = loadModule(); // it loads and compiles meanwhile
-    const focused = new Promise((resolve) => { page.firstFocused = resolve; });
+    document.getElementById('loading').hidden = true;
     fitScreenAlways();
-    showFirst();
-    Promise.all([focused].concat(faces)).then(() => {
+    // The first window's texts are laid out once the faces are in (or once a
+    // browser would draw them in substitutes, after 3 s); then the window
+    // opens and takes the focus, so a screen reader meets it whole.
+    const shown = new Promise((resolve) => {
+      Promise.all(faces).then(resolve, resolve);
+      setTimeout(resolve, 3000);
+    }).then(() => {
+      document.documentElement.classList.add('faces');
+      if (!page.failed) showFirst();
+    });
+    const focused = new Promise((resolve) => { page.firstFocused = resolve; });
+    const ready = Promise.all([focused].concat(faces)).then(() => {
       if (!page.failed) document.documentElement.dataset.ready = 'yes';
     });
+    // The module is asked for once the page is ready (or cannot get its
+    // fonts), so that its loading and start take nothing from the way there.
+    const module = ready.then(loadModule, loadModule);
     // In the page already; decoded ahead so the windows that show them draw them at once.
     page.images = [DATA.images.icon, DATA.images.sky]
       .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
-    module.then(start, function (error) {
+    Promise.all([module, shown]).then((loaded) => start(loaded[0]), function (error) {
       cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
