@@ -15,8 +15,8 @@
 // close box take no mouse press (the second press of a double click on the
 // window before), while keys and assistive technology act at once, and a
 // held key presses once. The module's guard decides (jj_guard_*); the page
-// tells it what happened, timed by performance.now() (an event held until
-// the module was there by the time it came: see the start-up at the end).
+// tells it what happened, timed by performance.now() (a held event by the
+// time it came: the start-up, at the end).
 //
 // For a screen reader each window is a dialog named by its caption. The
 // accessibility tree reaches it in updates some time apart, and a screen
@@ -848,10 +848,9 @@
     startRun(true); // ready once the first window's first control has the focus
   }
 
-  // The first window's own controls in the faces' whole lists, as build()
-  // gives every other window; written with the page's own fonts alone, which
-  // a browser finds at once, where it would look up each substitute on the
-  // system to lay the window out while the page's fonts are still coming.
+  // The first window's controls in the faces' whole lists, as build() gives
+  // them; written with the page's own fonts alone (a browser would look up
+  // each substitute on the system to lay the window out).
   function wholeLists() {
     for (const face of Object.keys(GENERIC)) document.documentElement.style.setProperty('--face-' + face, familyOf(face));
     const w = page.taken;
@@ -891,21 +890,15 @@
 
   // ---- the start-up --------------------------------------------------------
   //
-  // The page is ready once the first window, in the markup from the start and
-  // fitted to the screen, has its first control focused and its three faces
-  // are loaded: then <html> gets data-ready="yes". The module may still be
-  // on its way. Until it is there, every press, click and key the page would
-  // act on is held with its time (its own default action with it) and handed
-  // on in order once the module is there, to the page's own handlers and so
-  // to the module's guard, which judges each by the time it came: none is
-  // lost, none is judged later than it came. A press or click from the
-  // pointer goes to what is under the pointer when it is handed on (a window
-  // may have opened over the place meanwhile), a key to where the focus is
-  // then, a click without a pointer (assistive technology) to what it was
-  // made on. Once the module has started, <html> gets data-started="yes".
-  // Nothing more is fetched afterwards (the images are in the page), so the
-  // page goes on working without a network. The head asked for the module and
-  // the sheet with the fonts while the page was being read.
+  // The page is ready (<html data-ready="yes">) once the three faces are in
+  // and the first window, fitted, has its first control focused; the module
+  // is asked for then (<html data-started="yes"> once it has started).
+  // Until it is there, each press, click and key the page acts on is held
+  // with its time and handed on in order, to the page's handlers and so to
+  // the guard, which judges it by that time: from the pointer to what is
+  // under it by then, a key to where the focus is, a click without a pointer
+  // (assistive technology) to what it was made on. Nothing is fetched after
+  // the module (the images are in the page).
 
   const held = {
     calls: [], // the drill's calls made meanwhile, each with its arguments
@@ -913,16 +906,11 @@
     space: null, // a button a held Space went down on, pressed as Space comes up
   };
 
-  // The drill until the module is there: opening the first window tells it
-  // what happened (held); nothing asks it anything, as the events that
-  // would are held.
+  // The drill until the module is there: told what happened, asked nothing.
   function holdingDrill() {
     const drill = {};
-    for (const name of ['newRun', 'appeared', 'activated', 'setText', 'newProblem', 'checkAnswer']) {
+    for (const name of ['newRun', 'appeared', 'activated']) {
       drill[name] = function () { held.calls.push([name, Array.prototype.slice.call(arguments)]); };
-    }
-    for (const name of ['view', 'anyProblemSet', 'report', 'pressActs', 'closeActs', 'keyActs']) {
-      drill[name] = () => { throw new Error('jj ' + name + ' before the module is there'); };
     }
     return drill;
   }
@@ -937,13 +925,12 @@
     if ((e.type === 'keydown' || e.type === 'keyup') && !heldKey(e)) return;
     e.preventDefault();
     e.stopImmediatePropagation();
-    // The mouse's own press and release go with the pointer's (handed on with them).
+    // The mouse's press and release go with the pointer's.
     if (e.type !== 'mousedown' && e.type !== 'mouseup') held.events.push({ event: e, time: performance.now() });
   }
 
-  // What the browser does after an event when nothing prevented it, done for
-  // a held event (its own was prevented as it was held): the pointer's press
-  // moves the focus, Enter presses a button at once, Space as it comes up.
+  // The browser's own action after a held event (prevented as it was held):
+  // a press moves the focus, Enter presses a button, Space as it comes up.
   function defaultAction(e, target) {
     if (e.type === 'pointerdown' || e.type === 'pointerup') {
       const mouse = new MouseEvent(e.type === 'pointerdown' ? 'mousedown' : 'mouseup', e);
@@ -979,8 +966,6 @@
     }
   }
 
-  // The module is there: the drill is told what happened meanwhile, then
-  // given what the pupil did.
   function start(module) {
     const drill = bindDrill(module);
     for (const [name, args] of held.calls.splice(0)) drill[name].apply(null, args);
@@ -1005,7 +990,7 @@
     for (const type of ['pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'keydown', 'keyup']) {
       addEventListener(type, hold, true);
     }
-    // The Space of a held press comes up after the module (or with it).
+    // The Space of a held press comes up.
     addEventListener('keyup', (e) => {
       const button = held.space;
       if (e.key !== ' ' || !button) return;
@@ -1015,9 +1000,8 @@
     const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
     document.getElementById('loading').hidden = true;
     fitScreenAlways();
-    // The first window's texts are laid out once the faces are in (or once a
-    // browser would draw them in substitutes, after 3 s); then the window
-    // opens and takes the focus, so a screen reader meets it whole.
+    // The first window's texts are laid out once the faces are in (or after
+    // 3 s, as font-display: block), then it opens: a screen reader meets it whole.
     const shown = new Promise((resolve) => {
       Promise.all(faces).then(resolve, resolve);
       setTimeout(resolve, 3000);
@@ -1026,12 +1010,10 @@
       if (!page.failed) showFirst();
     });
     const focused = new Promise((resolve) => { page.firstFocused = resolve; });
-    const ready = Promise.all([focused].concat(faces)).then(() => {
+    Promise.all([focused].concat(faces)).then(() => {
       if (!page.failed) document.documentElement.dataset.ready = 'yes';
     });
-    // The module is asked for once the page is ready (or cannot get its
-    // fonts), so that its loading and start take nothing from the way there.
-    const module = ready.then(loadModule, loadModule);
+    const module = focused.then(loadModule); // nothing of it on the way to ready
     // In the page already; decoded ahead so the windows that show them draw them at once.
     page.images = [DATA.images.icon, DATA.images.sky]
       .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
