@@ -40,6 +40,7 @@ import tempfile
 import threading
 
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -150,12 +151,16 @@ def browser(profile):
 
 
 def load(driver, url, module):
-    """The page's times: ready, drawn, and (with a module) started."""
+    """The page's times: ready, drawn, and (with a module) started; a build
+    whose page is ready only once its module has started says nothing of it."""
     driver.get("about:blank")
     driver.get(url)
     WebDriverWait(driver, 30, poll_frequency=0.01).until(
-        lambda d: d.execute_script("const b = window.__bench; return b && b.painted !== undefined && "
-                                   "(!arguments[0] || b.started !== undefined)", module))
+        lambda d: d.execute_script("return window.__bench && window.__bench.painted !== undefined"))
+    if module:
+        with contextlib.suppress(TimeoutException):
+            WebDriverWait(driver, 3, poll_frequency=0.01).until(
+                lambda d: d.execute_script("return window.__bench.started !== undefined"))
     return driver.execute_script("const b = window.__bench; return [b.ready, b.painted, b.started === undefined ? null : b.started]")
 
 
