@@ -808,7 +808,6 @@
   // calls made meanwhile are held (see the start-up below).
   function showFirst() {
     page.drill = holdingDrill();
-    document.getElementById('loading').hidden = true;
     document.addEventListener('keydown', onKey, true);
     // A press on a window beneath (it shows where a window above was moved
     // away) activates it, and is the pupil's own: on a control or the close
@@ -1015,9 +1014,11 @@
     });
     const module = focused.then(loadModule); // nothing of it on the way to ready
     // In the page already; decoded ahead so the windows that show them draw them at once.
-    page.images = [DATA.images.icon, DATA.images.sky]
-      .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
-    Promise.all([module, shown]).then((loaded) => start(loaded[0]), function (error) {
+    focused.then(() => {
+      page.images = [DATA.images.icon, DATA.images.sky]
+        .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
+    });
+    module.then(start, function (error) {
       cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
