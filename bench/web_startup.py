@@ -2,16 +2,19 @@
 """Times the browser face from navigation to its first window, beside a floor page.
 
 The page (the folder served over HTTP, and the single file through file://)
-is ready when its module and its three fonts are loaded and 关于 is drawn:
-it then sets data-ready="yes" on <html>. The floor page (web_floor.html) is
+is ready when its three fonts are loaded and 关于 is shown, fitted to the
+viewport, with 继续 focused: it then sets data-ready="yes" on <html>. Its
+module may come later (what the pupil does meanwhile is held for it); once
+the module has started, the page sets data-started="yes", printed as a
+figure of its own (the page works). The floor page (web_floor.html) is
 the least page that shows the same window: the same three subset fonts, one
 static about window, no module; it sets data-ready the same way. Every load
 is a first visit in a headless Chromium of its own (a fresh profile, the
 cache off, no service worker yet): a second load in the same browser would
 reuse its renderer, its compiled code and the folder's service worker, and
 hide what a pupil's first visit costs. A script added before every document
-records the moment data-ready appears and the frame after it, in
-milliseconds from the start of navigation.
+records the moment data-ready appears and the frame after it, and the
+moment data-started appears, in milliseconds from the start of navigation.
 
 Also prints the bytes a first visit fetches, gzip-compressed as a web server
 would send them, for the folder and the single file.
@@ -37,6 +40,7 @@ import tempfile
 import threading
 
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -47,19 +51,20 @@ FACES = ("li", "song", "hei")
 
 # Added before every document: when <html> gets data-ready, note the time
 # and the time of the next frame (two animation frames later the first one
-# drawn with it has been produced).
+# drawn with it has been produced); when it gets data-started, that time.
 RECORDER = """
 (() => {
   const bench = (window.__bench = {});
   const seen = () => {
-    if (bench.ready !== undefined || document.documentElement.dataset.ready !== 'yes') return false;
+    const root = document.documentElement;
+    if (bench.started === undefined && root.dataset.started === 'yes') bench.started = performance.now();
+    if (bench.ready !== undefined || root.dataset.ready !== 'yes') return false;
     bench.ready = performance.now();
     bench.fetched = performance.getEntriesByType('resource').map((e) => e.name);
     requestAnimationFrame(() => requestAnimationFrame(() => { bench.painted = performance.now(); }));
     return true;
   };
-  new MutationObserver((changes, observer) => { if (seen()) observer.disconnect(); })
-    .observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
+  new MutationObserver(seen).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready', 'data-started'] });
 })();
 """
 
@@ -145,23 +150,29 @@ def browser(profile):
     return driver
 
 
-def load(driver, url):
+def load(driver, url, module):
+    """The page's times: ready, drawn, and (with a module) started; a build
+    whose page is ready only once its module has started says nothing of it."""
     driver.get("about:blank")
     driver.get(url)
     WebDriverWait(driver, 30, poll_frequency=0.01).until(
         lambda d: d.execute_script("return window.__bench && window.__bench.painted !== undefined"))
-    return driver.execute_script("return [window.__bench.ready, window.__bench.painted]")
+    if module:
+        with contextlib.suppress(TimeoutException):
+            WebDriverWait(driver, 3, poll_frequency=0.01).until(
+                lambda d: d.execute_script("return window.__bench.started !== undefined"))
+    return driver.execute_script("const b = window.__bench; return [b.ready, b.painted, b.started === undefined ? null : b.started]")
 
 
-def first_visit(out, url):
-    """One load in a Chromium of its own; gives (ready, painted, browser version,
-    the URLs the page had fetched when it was ready)."""
+def first_visit(out, url, module=True):
+    """One load in a Chromium of its own; gives (ready, painted, started,
+    browser version, the URLs the page had fetched when it was ready)."""
     with tempfile.TemporaryDirectory(dir=out, prefix="profile-") as profile:
         driver = browser(profile)
         try:
-            ready, painted = load(driver, url)
+            ready, painted, started = load(driver, url, module)
             fetched = driver.execute_script("return window.__bench.fetched")
-            return ready, painted, driver.capabilities.get("browserVersion", "?"), fetched
+            return ready, painted, started, driver.capabilities.get("browserVersion", "?"), fetched
         finally:
             driver.quit()
 
@@ -208,25 +219,28 @@ def main():
             "page, single file (file://)": "file://" + single,
             "floor, single file (file://)": "file://" + floor_single,
         }
-        times = {name: ([], []) for name in pages}
+        times = {name: ([], [], []) for name in pages}
         for run in range(args.warm_up + args.runs):
             for name, url in pages.items():  # interleaved, so a busy moment hits all alike
-                ready, painted, version, _ = first_visit(out, url)
+                ready, painted, started, version, _ = first_visit(out, url, name.startswith("page"))
                 if run >= args.warm_up:
                     times[name][0].append(ready)
                     times[name][1].append(painted)
+                    if started is not None:
+                        times[name][2].append(started)
                     if args.raw:
                         print(f"{name:30} run {run - args.warm_up + 1:3}: ready {ready:7.1f} ms, "
-                              f"drawn {painted:7.1f} ms")
+                              f"drawn {painted:7.1f} ms" + ("" if started is None else f", started {started:7.1f} ms"))
         top = f"http://127.0.0.1:{page_server.server_port}/"
         fetched = ["index.html"] + sorted({url[len(top):].split("?")[0].split("#")[0]
-                                           for url in first_visit(out, top + "index.html")[3] if url.startswith(top)})
+                                           for url in first_visit(out, top + "index.html")[4] if url.startswith(top)})
 
     print(f"Chromium {version}, headless, each load a first visit in a browser of its own; {args.runs} loads "
           f"of each after {args.warm_up} untimed; ms from navigation start")
-    print(f"{'':30} {'ready: median    min     max':28}   {'drawn: median    min     max'}")
-    for name, (ready, painted) in times.items():
-        print(f"{name:30} {summary(ready):>28}   {summary(painted):>28}")
+    print(f"{'':30} {'ready: median    min     max':28}   {'drawn: median    min     max':28}"
+          f"   {'module started: median  min     max'}")
+    for name, (ready, painted, started) in times.items():
+        print(f"{name:30} {summary(ready):>28}   {summary(painted):>28}   " + (f"{summary(started):>28}" if started else ""))
     for shape in ("folder over HTTP", "single file (file://)"):
         page = statistics.median(times[f"page, {shape}"][1])
         floor = statistics.median(times[f"floor, {shape}"][1])

@@ -902,6 +902,108 @@ class Accessibility(PageTest):
                          ["您的成绩为: 总计: 1 正确: 1 错误: 0 得分: 100 祝贺您得了满分!"])
 
 
+# Added before the page's own scripts: the module's WebAssembly is held back
+# until the test lets it go, and the page's times of each click and of the
+# first focus (the first window taking it as it appears) are noted.
+MODULE_HELD_BACK = """
+(() => {
+  let release;
+  const arrived = new Promise((resolve) => { release = resolve; });
+  window.letModuleGo = () => release();
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const real = WebAssembly[name];
+    WebAssembly[name] = function () { const args = arguments; return arrived.then(() => real.apply(WebAssembly, args)); };
+  }
+  window.seen = { clicks: [], firstFocus: null };
+  addEventListener('click', () => window.seen.clicks.push(performance.now()), true);
+  addEventListener('focusin', () => { if (window.seen.firstFocus === null) window.seen.firstFocus = performance.now(); }, true);
+})();
+"""
+
+
+class ModuleLate(PageTest):
+    """The page is ready before its module has started: what the pupil does
+    meanwhile is held and done, each in its turn and judged by the guard at
+    the time it came, once the module is there."""
+
+    def setUp(self):
+        self.d = self.driver
+        script = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MODULE_HELD_BACK})
+        try:
+            self.d.get(self.url)
+            browser.wait_ready(self.d)
+        finally:
+            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+        self.assertIsNone(self.js("return document.documentElement.dataset.started"), "the module was held back")
+        self.assertEqual(self.active_window(), "about")
+        self.assertEqual(self.focused(), "about-Command1", "ready: 继续 has the focus")
+
+    def continue_at(self):
+        return self.js("const r = document.getElementById('about-Command1').getBoundingClientRect();"
+                       "return [r.x + r.width / 2, r.y + r.height / 2]")
+
+    def module_arrives(self):
+        time.sleep(0.8)  # long enough that the guard would take a press handed on now as if it came now
+        self.assertEqual(self.open_windows(), ["about"], "nothing acted before the module was there")
+        self.js("window.letModuleGo()")
+        self.wait(lambda: self.js("return document.documentElement.dataset.started") == "yes", "the module did not start")
+        time.sleep(0.1)  # the end of a run waits for the event that closed the last window
+
+    def test_what_the_pupil_did_meanwhile_is_done_once_the_module_is_there(self):
+        def click():
+            time.sleep(0.7)  # past the guard of the window that has just opened
+            browser.mouse_click(self.d, *self.continue_at())
+
+        def double_click():
+            # 继续 lies over 退出 of the practice window: were the second
+            # press taken there, it would end the run.
+            time.sleep(0.7)
+            x, y = self.continue_at()
+            browser.mouse_click(self.d, x, y)
+            browser.mouse_click(self.d, x, y, count=2)
+
+        cases = [  # what the pupil does while the module is on its way
+            ("Space on 继续", lambda: self.keys(Keys.SPACE)),
+            ("Enter held on 继续", lambda: browser.hold_key(self.d, "Enter", 3)),
+            ("Space held on 继续", lambda: browser.hold_key(self.d, "Space", 3)),
+            ("a click on 继续", click),
+            ("a double click on 继续", double_click),
+        ]
+        for case, act in cases:
+            with self.subTest(case=case):
+                self.setUp()
+                act()
+                self.module_arrives()
+                self.wait_active("SF")
+                self.assertEqual(self.open_windows(), ["SF"], "the practice window opened once")
+                self.assertTrue(self.js("return document.getElementById('ended').hidden"), "the run goes on")
+                self.assertEqual(self.focused(), "SF-Text1")
+                self.assertEqual(self.text("SF", "Label1"), "+")
+
+    def test_a_click_meanwhile_is_judged_by_the_time_it_came(self):
+        # A click on 继续 just after the window appeared is the second of a
+        # double click that opened the page: the guard ignores it, though the
+        # module comes long after. A machine too busy to click inside the
+        # guard tries again, and fails at the third.
+        for attempt in range(3):
+            if attempt:
+                self.setUp()
+            browser.mouse_click(self.d, *self.continue_at())
+            seen = self.js("return window.seen")
+            self.assertEqual(len(seen["clicks"]), 1)
+            if seen["clicks"][0] - seen["firstFocus"] < 600:
+                break
+        else:
+            self.fail("the click came too late after the window appeared")
+        self.module_arrives()
+        self.assertEqual(self.open_windows(), ["about"], "the click within the guard pressed nothing")
+        self.assertEqual(self.focused(), "about-Command1")
+        # Keys act at once.
+        self.keys(Keys.SPACE)
+        self.wait_active("SF")
+        self.assertEqual(self.open_windows(), ["SF"])
+
+
 class Shipping(PageTest):
     def test_a_run_goes_on_without_the_network_once_open(self):
         if ARGS.site:

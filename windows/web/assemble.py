@@ -229,9 +229,16 @@ def pointers_css(args):
 # The written window shows only where scripting is on (without it the notice
 # shows alone), and on a touch screen only once page.js has fitted the screen
 # to it (html.fitted): at its designed size it would stand out of a phone's
-# screen, and the browser would zoom the whole page out for it.
+# screen, and the browser would zoom the whole page out for it. Its texts
+# (and 正在加载……) are laid out only once the page's fonts are in (html.faces,
+# page.js): until then a browser draws no text in a font still coming
+# (font-display: block), but lays it out in substitutes, asking the system
+# for a font for each face, weight and size, which took longer than the
+# fonts took to come.
 HIDDEN_WITHOUT_SCRIPT = ("@media (scripting: none) {{ #{0} {{ display: none; }} }}\n"
-                         "@media (pointer: coarse) {{ html:not(.fitted) #{0} {{ display: none; }} }}\n")
+                         "@media (pointer: coarse) {{ html:not(.fitted) #{0} {{ display: none; }} }}\n"
+                         "html:not(.faces) :is(#{0} :is(.title, .close, .client > *), #loading:not(.notice)) "
+                         "{{ content-visibility: hidden; }}\n")
 
 
 def build_site(args, html, forms):

@@ -15,7 +15,8 @@
 // close box take no mouse press (the second press of a double click on the
 // window before), while keys and assistive technology act at once, and a
 // held key presses once. The module's guard decides (jj_guard_*); the page
-// tells it what happened, timed by performance.now().
+// tells it what happened, timed by performance.now() (a held event by the
+// time it came: the start-up, at the end).
 //
 // For a screen reader each window is a dialog named by its caption. The
 // accessibility tree reaches it in updates some time apart, and a screen
@@ -50,7 +51,14 @@
     closing: [], // elements out of sight that leave once the focus has moved on
     ignoredPress: false,
     pressedThrough: null, // the part of a window beneath that a press brought to the front
+    clock: null, // the time of a held event while it is handed on (the start-up)
+    firstFocused: null, // called once the first window's first control has the focus
   };
+
+  // The time the guard is told: now, or when a held event came.
+  function now() {
+    return page.clock !== null ? page.clock : performance.now();
+  }
 
   function rgb(c) {
     return 'rgb(' + c[0] + ', ' + c[1] + ', ' + c[2] + ')';
@@ -132,7 +140,7 @@
   // one without a pointer press (assistive technology) closes at once.
   FormWindow.prototype.closeOnClick = function (close) {
     close.addEventListener('click', (e) => {
-      if (e.detail > 0 && !page.drill.closeActs(this.form.name, performance.now(), 'pointer')) return;
+      if (e.detail > 0 && !page.drill.closeActs(this.form.name, now(), 'pointer')) return;
       closeWindow(this);
     });
     this.closeBox = close;
@@ -141,6 +149,7 @@
   // The window as the build wrote it into the page (assemble.py writes what
   // build() makes), given the same handlers.
   FormWindow.prototype.takeWritten = function (win) {
+    page.taken = this;
     const caption = win.querySelector('.caption');
     this.closeOnClick(caption.querySelector('.close'));
     if (this.form.movable) this.dragBy(caption);
@@ -148,7 +157,6 @@
     this.client = win.querySelector('.client');
     for (const row of this.form.controls) {
       const control = document.getElementById(this.form.name + '-' + row.name);
-      applyFont(control, row.font); // the whole lists: written with the page's own fonts alone
       this.controls[row.name] = control;
       if (row.kind !== 'label') this.focusables.push(control);
     }
@@ -280,7 +288,7 @@
       e.stopImmediatePropagation();
     };
     client.addEventListener('pointerdown', (e) => {
-      page.ignoredPress = !page.drill.pressActs(this.form.name, performance.now());
+      page.ignoredPress = !page.drill.pressActs(this.form.name, now());
       if (page.ignoredPress) drop(e);
     }, true);
     client.addEventListener('mousedown', (e) => {
@@ -305,7 +313,7 @@
       e.preventDefault();
       const at = screenPoint(e.clientX, e.clientY);
       from = { x: at.x - parseFloat(this.element.style.left), y: at.y - parseFloat(this.element.style.top) };
-      caption.setPointerCapture(e.pointerId);
+      if (e.isTrusted) caption.setPointerCapture(e.pointerId); // a held press is handed on when the pointer may be up
     });
     caption.addEventListener('pointermove', (e) => {
       if (!from) return;
@@ -391,13 +399,13 @@
     const screen = document.getElementById('screen');
     if (w.element.parentNode !== screen || w.element.nextElementSibling) screen.appendChild(w.element); // on top of the others
     w.element.inert = false;
-    if (opening) page.drill.appeared(w.form.name, performance.now());
-    else page.drill.activated(w.form.name, performance.now(), byPress ? 1 : 0);
+    if (opening) page.drill.appeared(w.form.name, now());
+    else page.drill.activated(w.form.name, now(), byPress ? 1 : 0);
     if (opening === 'first') {
       w.element.focus();
       afterNextUpdate(() => {
         if (document.activeElement === w.element) w.focusFirst();
-        document.documentElement.dataset.ready = 'yes';
+        page.firstFocused();
       });
     } else if (opening || !w.lastFocus || !w.element.contains(w.lastFocus) || w.lastFocus === w.element) {
       w.focusFirst();
@@ -796,10 +804,10 @@
     return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
   }
 
-  function start(module) {
-    page.drill = bindDrill(module);
-    for (const face of Object.keys(GENERIC)) document.documentElement.style.setProperty('--face-' + face, familyOf(face));
-    document.getElementById('loading').remove();
+  // The page with its first window, before the module is there: the drill
+  // calls made meanwhile are held (see the start-up below).
+  function showFirst() {
+    page.drill = holdingDrill();
     document.addEventListener('keydown', onKey, true);
     // A press on a window beneath (it shows where a window above was moved
     // away) activates it, and is the pupil's own: on a control or the close
@@ -818,7 +826,7 @@
           const part = within(e, w.closeBox) ? w.closeBox : w.focusables.find((c) => within(e, c));
           if (part === w.closeBox) {
             page.pressedThrough = { window: w, part: part };
-          } else if (part && page.drill.pressActs(w.form.name, performance.now())) {
+          } else if (part && page.drill.pressActs(w.form.name, now())) {
             part.focus();
             if (part.tagName === 'BUTTON') page.pressedThrough = { window: w, part: part };
           }
@@ -833,10 +841,19 @@
       page.pressedThrough = null;
       if (!through || through.part.contains(e.target) || !within(e, through.part)) return;
       if (through.part !== through.window.closeBox) through.part.click();
-      else if (page.drill.closeActs(through.window.form.name, performance.now(), 'pointer')) closeWindow(through.window);
+      else if (page.drill.closeActs(through.window.form.name, now(), 'pointer')) closeWindow(through.window);
     });
     document.getElementById('again').addEventListener('click', () => startRun(false));
     startRun(true); // ready once the first window's first control has the focus
+  }
+
+  // The first window's controls in the faces' whole lists, as build() gives
+  // them; written with the page's own fonts alone (a browser would look up
+  // each substitute on the system to lay the window out).
+  function wholeLists() {
+    for (const face of Object.keys(GENERIC)) document.documentElement.style.setProperty('--face-' + face, familyOf(face));
+    const w = page.taken;
+    if (w) for (const row of w.form.controls) applyFont(w.controls[row.name], row.font);
   }
 
   // Where the page cannot start it says why and what to do instead, in the
@@ -852,11 +869,16 @@
   };
 
   function cannotStart(why) {
+    page.failed = true;
     if (page.written) page.written.remove();
+    for (const w of page.stack.splice(0)) w.element.remove();
+    drawTaskbar();
+    delete document.documentElement.dataset.ready;
     const loading = document.getElementById('loading');
     loading.textContent = CANNOT_START[why];
     loading.className = 'notice';
     loading.setAttribute('role', 'alert');
+    loading.hidden = false;
   }
 
   // The module's factory throws at once where there is no WebAssembly; as a
@@ -865,11 +887,92 @@
     return new Promise((resolve) => resolve(window.createJiajian()));
   }
 
-  // The page is ready once the module and the three faces are loaded: the
-  // first window, in the markup from the start, is drawn in its own fonts,
-  // and nothing more is fetched afterwards (the images are in the page), so
-  // the page goes on working without a network. The head asked for the
-  // module and the sheet with the fonts while the page was being read.
+  // ---- the start-up --------------------------------------------------------
+  //
+  // The page is ready (<html data-ready="yes">) once the three faces are in
+  // and the first window, fitted, has its first control focused; the module
+  // is asked for then (<html data-started="yes"> once it has started).
+  // Until it is there, each press, click and key the page acts on is held
+  // with its time and handed on in order, to the page's handlers and so to
+  // the guard, which judges it by that time: from the pointer to what is
+  // under it by then, a key to where the focus is, a click without a pointer
+  // (assistive technology) to what it was made on. Nothing is fetched after
+  // the module (the images are in the page).
+
+  const held = {
+    calls: [], // the drill's calls made meanwhile, each with its arguments
+    events: [], // { event, time }; null once handed on
+    space: null, // a button a held Space went down on, pressed as Space comes up
+  };
+
+  // The drill until the module is there: told what happened, asked nothing.
+  function holdingDrill() {
+    const drill = {};
+    for (const name of ['newRun', 'appeared', 'activated']) {
+      drill[name] = function () { held.calls.push([name, Array.prototype.slice.call(arguments)]); };
+    }
+    return drill;
+  }
+
+  function heldKey(e) {
+    return (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) || e.key === 'Enter' || e.key === ' ';
+  }
+
+  // First of all listeners (capturing on the window itself).
+  function hold(e) {
+    if (held.events === null) return;
+    if ((e.type === 'keydown' || e.type === 'keyup') && !heldKey(e)) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    // The mouse's press and release go with the pointer's.
+    if (e.type !== 'mousedown' && e.type !== 'mouseup') held.events.push({ event: e, time: performance.now() });
+  }
+
+  // The browser's own action after a held event (prevented as it was held):
+  // a press moves the focus, Enter presses a button, Space as it comes up.
+  function defaultAction(e, target) {
+    if (e.type === 'pointerdown' || e.type === 'pointerup') {
+      const mouse = new MouseEvent(e.type === 'pointerdown' ? 'mousedown' : 'mouseup', e);
+      if (!target.dispatchEvent(mouse) || e.type === 'pointerup') return;
+      const focusable = target.closest('button, input, [tabindex]');
+      if (focusable) focusable.focus();
+      else if (document.activeElement) document.activeElement.blur();
+    } else if (e.type === 'keydown' && target.tagName === 'BUTTON') {
+      if (e.key === 'Enter') target.click();
+      else if (e.key === ' ' && !e.repeat) held.space = target;
+    }
+  }
+
+  function targetOf(e) {
+    if (e.type === 'keydown' || e.type === 'keyup') return document.activeElement || document.body;
+    if (e.type !== 'click' || e.detail > 0) return document.elementFromPoint(e.clientX, e.clientY);
+    const t = e.target;
+    return t.isConnected && !t.closest('.closing, [inert]') ? t : null;
+  }
+
+  function handOn() {
+    const events = held.events;
+    held.events = null;
+    for (const { event, time } of events) {
+      const target = targetOf(event);
+      if (!target) continue;
+      page.clock = time;
+      try {
+        if (target.dispatchEvent(new event.constructor(event.type, event))) defaultAction(event, target);
+      } finally {
+        page.clock = null;
+      }
+    }
+  }
+
+  function start(module) {
+    const drill = bindDrill(module);
+    for (const [name, args] of held.calls.splice(0)) drill[name].apply(null, args);
+    page.drill = drill;
+    handOn();
+    document.documentElement.dataset.started = 'yes';
+  }
+
   if (page.written) {
     // At the frame position in its own style, as build() places a window,
     // before the screen is fitted around it.
@@ -883,16 +986,42 @@
     fitScreenAlways();
     cannotStart('noWebAssembly');
   } else {
-    // The module first: it loads and compiles while the screen is fitted.
-    const module = loadModule();
-    fitScreenAlways();
+    for (const type of ['pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'keydown', 'keyup']) {
+      addEventListener(type, hold, true);
+    }
+    // The Space of a held press comes up.
+    addEventListener('keyup', (e) => {
+      const button = held.space;
+      if (e.key !== ' ' || !button) return;
+      held.space = null;
+      if (!e.defaultPrevented && e.target === button) button.click();
+    });
     const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
+    document.getElementById('loading').hidden = true;
+    fitScreenAlways();
+    // The first window's texts are laid out once the faces are in (or after
+    // 3 s, as font-display: block), then it opens: a screen reader meets it whole.
+    const shown = new Promise((resolve) => {
+      Promise.all(faces).then(resolve, resolve);
+      setTimeout(resolve, 3000);
+    }).then(() => {
+      document.documentElement.classList.add('faces');
+      if (!page.failed) showFirst();
+    });
+    const focused = new Promise((resolve) => { page.firstFocused = resolve; });
+    Promise.all([focused].concat(faces)).then(() => {
+      if (!page.failed) document.documentElement.dataset.ready = 'yes';
+    });
+    const module = focused.then(loadModule); // nothing of it on the way to ready
     // In the page already; decoded ahead so the windows that show them draw them at once.
-    page.images = [DATA.images.icon, DATA.images.sky]
-      .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
-    Promise.all([module].concat(faces)).then((loaded) => start(loaded[0]), function (error) {
+    focused.then(() => {
+      page.images = [DATA.images.icon, DATA.images.sky]
+        .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
+    });
+    module.then(start, function (error) {
       cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
+    Promise.all([module].concat(faces)).then(wholeLists, () => {});
   }
 })();
