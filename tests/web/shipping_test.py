@@ -138,8 +138,12 @@ class FirstVisit(unittest.TestCase):
         self.assertEqual(sorted(fonts), ["fonts/hei.woff2", "fonts/li.woff2", "fonts/song.woff2"])
         scripts = re.findall(r"<script[^>]*>", self.head)
         self.assertEqual(scripts, [f'<script src="{name}" defer>' for name in ("jiajian.js", "page.js", "offline.js")])
-        self.assertEqual(re.findall(r"<script(?![^>]*application/json)[^>]*>", self.html[len(self.head):]), [],
-                         "no script besides the head's")
+        # The start-up's own script, not deferred, once the first window is
+        # read: it runs as soon as the sheet is in and asks for the faces.
+        body = self.html[len(self.head):]
+        self.assertEqual(re.findall(r"<script(?![^>]*application/json)[^>]*>", body),
+                         ['<script src="ready.js" data-shape="site">'], "no other script besides the head's")
+        self.assertLess(body.index("</section>"), body.index('<script src="ready.js"'))
         # A preload is refused, and logged as an error, where the folder is
         # opened from a disk; the module fetched its preloaded wasm again.
         self.assertNotIn('rel="preload"', self.html)
@@ -154,7 +158,7 @@ class FirstVisit(unittest.TestCase):
 
     def test_what_a_first_visit_fetches_is_at_most_140_kb_gzip(self):
         wanted = ["index.html"]
-        wanted += re.findall(r'<(?:link|script)[^>]* (?:src|href)="(?!data:)([^"]+)"', self.head)
+        wanted += re.findall(r'<(?:link|script)[^>]* (?:src|href)="(?!data:)([^"]+)"', self.html)
         wanted += re.findall(r'url\("(?!data:)([^"]+)"\)', self.css)
         wanted.append("jiajian.wasm")  # which the module asks for
         sent = 0
