@@ -13,12 +13,11 @@
 So that a first visit is ready soon after its fonts are in, the first
 window (关于) is written into the page as markup from the forms, the forms
 themselves (jj_forms, as the build ran it: page_data.js) and the images are
-in the page, and the folder's head asks for the sheet (with the fonts) and
-the module's scripts while the page is still being read. The start-up's own
-small script (ready.js) follows the first window: it runs as soon as the
-sheet is in, asks for the three faces, gives the first window's first
-control the focus once they are in and marks the page ready, before the
-module and page.js have run.
+in the page, and the folder's head asks for the sheet (with the fonts) while
+the page is still being read. The start-up's own small script (ready.js)
+follows the first window: it runs as soon as the sheet is in, asks for the
+three faces, gives the first window's first control the focus once they are
+in and marks the page ready; the module's script and page.js run after that.
 
 Each shape carries a content security policy that lets only its own scripts
 run (the folder's files, or the single file's inline scripts by their
@@ -78,6 +77,12 @@ def page_script(path):
     larger part of what a first visit would fetch and parse of them."""
     lines = read(path).split("\n")
     return "\n".join(line for line in lines if not line.lstrip().startswith("//"))
+
+
+def later_script(text):
+    """A script kept as a block of text that does not run, which ready.js
+    runs as it is once the page is ready."""
+    return inline_script(text, '<script type="text/plain" data-later>')
 
 
 def inline_script(text, opening="<script>"):
@@ -287,14 +292,12 @@ def build_site(args, html, forms):
         css.write(fonts_css(lambda file: "fonts/" + file))
         css.write(first_css + HIDDEN_WITHOUT_SCRIPT.format(FIRST_WINDOW))
     # Asked for from the head, while the page below is still being read: the
-    # sheet, whose fonts the first window (in the markup) asks for as soon as
-    # the sheet is in, and the scripts, run once the page is read; the module
-    # asks for its wasm at once. No preload links: from a disk (file://) a
-    # browser refuses a preload and says so, where the page only has to say
-    # that it cannot run there; and a preload of the wasm was fetched a
-    # second time by the module's own fetch.
+    # sheet, with the fonts, which ready.js asks for as soon as the sheet is
+    # in. ready.js asks for the scripts then (preloads, but not from a disk,
+    # where a browser refuses a preload and says so, and the page only has to
+    # say that it cannot run there) and runs them once the page is ready; the
+    # module asks for its wasm as it starts.
     head = ['<link rel="stylesheet" href="page.css">']
-    head += [f'<script src="{name}" defer></script>' for name in ("jiajian.js", "page.js", "offline.js")]
     page = fill(html, {
         "policy": policy("'self'", "'self'", "'self'", "'self' data:", "'self'",
                          "manifest-src 'self'; worker-src 'self'; "),
@@ -331,8 +334,8 @@ def build_single(args, html, forms):
     )
     scripts = [
         inline_script(page_script(os.path.join(args.source, "ready.js")), ready_script("single")),
-        inline_script(read(args.single_module)),
-        inline_script(page_script(os.path.join(args.source, "page.js"))),
+        later_script(read(args.single_module)),
+        later_script(page_script(os.path.join(args.source, "page.js"))),
     ]
     style = inline_style(style)
     # The module fetches its own inlined wasm (a data: URL) before it decodes it.

@@ -8,8 +8,12 @@
 //
 // From here on every press, click and key the page acts on is held with its
 // time, until page.js, once the module has started, hands them on (page.js,
-// the start-up). Where the page cannot start (the folder opened from a disk,
-// no WebAssembly) nothing is done here: page.js says why.
+// the start-up). The module's script and page.js run after the ready mark
+// (compiling and running them took the main thread while the faces came):
+// the folder's are asked for here and put in the page then, the single
+// file's are in it as blocks of text that do not run, run then. Where the
+// page cannot start (the folder opened from a disk, no WebAssembly) they
+// run at once and page.js says why.
 'use strict';
 
 (function () {
@@ -22,7 +26,50 @@
     failed: false, // set by page.js where the page cannot start: no ready mark then
   };
   window.jiajianStart = start;
-  if ((shape === 'site' && location.protocol === 'file:') || typeof WebAssembly !== 'object') return;
+
+  const SCRIPTS = ['jiajian.js', 'page.js', 'offline.js']; // the folder's, in this order
+  let scriptsRun = false;
+  function runScripts() {
+    if (scriptsRun) return;
+    scriptsRun = true;
+    if (document.readyState === 'loading') { // the single file's blocks below are still being read
+      document.addEventListener('DOMContentLoaded', putScripts);
+    } else {
+      putScripts();
+    }
+  }
+  function putScripts() {
+    if (shape === 'site') {
+      for (const name of SCRIPTS) {
+        const script = document.createElement('script');
+        script.src = name;
+        script.async = false; // in order
+        document.body.appendChild(script);
+      }
+    } else {
+      // Each as written (the policy knows its text by its hash).
+      for (const block of document.querySelectorAll('script[type="text/plain"][data-later]')) {
+        const script = document.createElement('script');
+        script.textContent = block.textContent;
+        block.replaceWith(script);
+      }
+    }
+  }
+
+  if ((shape === 'site' && location.protocol === 'file:') || typeof WebAssembly !== 'object') {
+    runScripts();
+    return;
+  }
+  if (shape === 'site') {
+    // Asked for now, while the faces come.
+    for (const name of SCRIPTS) {
+      const link = document.createElement('link');
+      link.rel = 'preload';
+      link.as = 'script';
+      link.href = name;
+      document.head.appendChild(link);
+    }
+  }
 
   function heldKey(e) {
     return (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) || e.key === 'Enter' || e.key === ' ';
@@ -73,15 +120,24 @@
     faces.then(resolve, resolve);
     setTimeout(resolve, 3000);
   });
-  start.focused = shown.then(() => {
-    root.classList.add('faces');
-    return coarse ? fit : null;
-  }).then(() => {
+  if (coarse) shown.then(runScripts); // page.js fits the screen first
+  let facesIn = false;
+  faces.then(() => { facesIn = true; }, () => {});
+  start.focused = shown.then(() => (coarse ? fit : null)).then(() => {
     const first = document.querySelector('#screen > .window .client > :is(button, input)');
-    if (start.failed || !first) return;
+    if (start.failed || !first) {
+      runScripts();
+      return;
+    }
+    const fits = fitsAsDesigned(first.closest('.window')); // its place does not hang on its texts
+    root.classList.add('faces');
     first.focus();
     start.appeared = performance.now();
+    // Marked before anything else is done about it (page.js takes the
+    // window over as this promise is resolved).
     const ready = () => { if (!start.failed) root.dataset.ready = 'yes'; };
-    faces.then(() => (fitsAsDesigned(first.closest('.window')) ? null : fit)).then(ready);
+    if (facesIn && fits) ready();
+    else faces.then(() => (fits ? null : fit)).then(ready);
+    setTimeout(runScripts, 0); // once the page has had its ready mark
   });
 })();
