@@ -1004,6 +1004,53 @@ class ModuleLate(PageTest):
         self.assertEqual(self.open_windows(), ["SF"])
 
 
+# Added before the page's own scripts: page.js is held back (it is put in
+# the page, and so run, once the page is ready) until the test lets it go,
+# and with it the module, which page.js starts; the times noted as above.
+PAGE_HELD_BACK = """
+(() => {
+  let release;
+  const arrived = new Promise((resolve) => { release = resolve; });
+  window.letModuleGo = () => release();
+  const isPage = (node) => node instanceof HTMLScriptElement &&
+    (/\\/page\\.js$/.test(node.src) || (!node.src && node.text.includes("getElementById('jiajian-data')")));
+  for (const [kind, name] of [[Node, 'appendChild'], [Element, 'replaceWith']]) {
+    const real = kind.prototype[name];
+    kind.prototype[name] = function (node) {
+      if (!isPage(node)) return real.apply(this, arguments);
+      const self = this, args = arguments;
+      arrived.then(() => real.apply(self, args));
+      return node;
+    };
+  }
+  window.seen = { clicks: [], firstFocus: null };
+  addEventListener('click', () => window.seen.clicks.push(performance.now()), true);
+  addEventListener('focusin', () => { if (window.seen.firstFocus === null) window.seen.firstFocus = performance.now(); }, true);
+})();
+"""
+
+
+class PageLate(ModuleLate):
+    """The page is ready before page.js has run (ready.js): what the pupil
+    does meanwhile is held from then on, and done as with a module that
+    comes late."""
+
+    def setUp(self):
+        self.d = self.driver
+        script = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAGE_HELD_BACK})
+        try:
+            self.d.get(self.url)
+            browser.wait_ready(self.d)
+        finally:
+            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+        self.assertIsNone(self.js("return document.documentElement.dataset.started"), "page.js was held back")
+        self.assertTrue(self.js(
+            "return !document.querySelector('script[src$=\"page.js\"]') && ![...document.scripts].some("
+            "(s) => !s.src && s.type !== 'text/plain' && s.text.includes(\"getElementById('jiajian-data')\"))"),
+            "page.js is not in the page yet")
+        self.assertEqual(self.focused(), "about-Command1", "ready: 继续 has the focus")
+
+
 class Shipping(PageTest):
     def test_a_run_goes_on_without_the_network_once_open(self):
         if ARGS.site:

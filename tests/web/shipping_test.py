@@ -130,18 +130,30 @@ class FirstVisit(unittest.TestCase):
             self.css = f.read()
         self.head = self.html[:self.html.index("</head>")]
 
+    def later_scripts(self):
+        """The scripts ready.js asks for and runs once the page is ready."""
+        with open(f"{ARGS.site}/ready.js", encoding="utf-8") as f:
+            listed = re.search(r"const SCRIPTS = \[([^\]]*)\]", f.read())
+        self.assertIsNotNone(listed, "ready.js names no scripts")
+        return re.findall(r"'([^']+)'", listed.group(1))
+
     def test_the_head_asks_for_the_fonts_and_the_module(self):
-        # The sheet with the three faces, then the module and the page's
-        # scripts, deferred: all asked for while the page is still read.
+        # The sheet with the three faces from the head, while the page is
+        # still read; the start-up's own script, not deferred, once the first
+        # window is read: it runs as soon as the sheet is in, asks for the
+        # faces, and for the module's and the page's scripts.
         self.assertRegex(self.head, r'<link rel="stylesheet" href="page.css">')
         fonts = re.findall(r'url\("(fonts/[^"]+\.woff2)"\)', self.css)
         self.assertEqual(sorted(fonts), ["fonts/hei.woff2", "fonts/li.woff2", "fonts/song.woff2"])
-        scripts = re.findall(r"<script[^>]*>", self.head)
-        self.assertEqual(scripts, [f'<script src="{name}" defer>' for name in ("jiajian.js", "page.js", "offline.js")])
-        self.assertEqual(re.findall(r"<script(?![^>]*application/json)[^>]*>", self.html[len(self.head):]), [],
-                         "no script besides the head's")
+        self.assertEqual(re.findall(r"<script[^>]*>", self.head), [])
+        body = self.html[len(self.head):]
+        self.assertEqual(re.findall(r"<script(?![^>]*application/json)[^>]*>", body),
+                         ['<script src="ready.js" data-shape="site">'], "no other script in the markup")
+        self.assertLess(body.index("</section>"), body.index('<script src="ready.js"'))
+        self.assertEqual(self.later_scripts(), ["jiajian.js", "page.js", "offline.js"])
         # A preload is refused, and logged as an error, where the folder is
-        # opened from a disk; the module fetched its preloaded wasm again.
+        # opened from a disk (ready.js asks for none there); the module
+        # fetched its preloaded wasm again.
         self.assertNotIn('rel="preload"', self.html)
 
     def test_the_first_window_and_the_images_are_in_the_page(self):
@@ -154,8 +166,9 @@ class FirstVisit(unittest.TestCase):
 
     def test_what_a_first_visit_fetches_is_at_most_140_kb_gzip(self):
         wanted = ["index.html"]
-        wanted += re.findall(r'<(?:link|script)[^>]* (?:src|href)="(?!data:)([^"]+)"', self.head)
+        wanted += re.findall(r'<(?:link|script)[^>]* (?:src|href)="(?!data:)([^"]+)"', self.html)
         wanted += re.findall(r'url\("(?!data:)([^"]+)"\)', self.css)
+        wanted += self.later_scripts()
         wanted.append("jiajian.wasm")  # which the module asks for
         sent = 0
         for path in sorted(set(wanted)):

@@ -13,8 +13,11 @@
 So that a first visit is ready soon after its fonts are in, the first
 window (关于) is written into the page as markup from the forms, the forms
 themselves (jj_forms, as the build ran it: page_data.js) and the images are
-in the page, and the folder's head asks for the sheet (with the fonts) and
-the module's scripts while the page is still being read.
+in the page, and the folder's head asks for the sheet (with the fonts) while
+the page is still being read. The start-up's own small script (ready.js)
+follows the first window: it runs as soon as the sheet is in, asks for the
+three faces, gives the first window's first control the focus once they are
+in and marks the page ready; the module's script and page.js run after that.
 
 Each shape carries a content security policy that lets only its own scripts
 run (the folder's files, or the single file's inline scripts by their
@@ -68,9 +71,30 @@ def fonts_css(url_of):
     return "\n".join(rules) + "\n"
 
 
-def inline_script(text):
+def page_script(path):
+    """One of the page's own scripts as it ships: without its whole-line
+    comments (the page's scripts hold no multi-line strings), which are the
+    larger part of what a first visit would fetch and parse of them."""
+    lines = read(path).split("\n")
+    return "\n".join(line for line in lines if not line.lstrip().startswith("//"))
+
+
+def later_script(text):
+    """A script kept as a block of text that does not run, which ready.js
+    runs as it is once the page is ready."""
+    return inline_script(text, '<script type="text/plain" data-later>')
+
+
+def inline_script(text, opening="<script>"):
     # Nothing inside may end the element early.
-    return "<script>\n" + text.replace("</script", "<\\/script") + "\n</script>"
+    return opening + "\n" + text.replace("</script", "<\\/script") + "\n</script>"
+
+
+# The start-up's own script (the faces asked for, the first window's first
+# control focused, the ready mark), run as soon as the page and its sheet are
+# read, before the module and page.js; it is told which shape it is in.
+def ready_script(shape, src=None):
+    return f'<script src="{src}" data-shape="{shape}">' if src else f'<script data-shape="{shape}">'
 
 
 def inline_style(text):
@@ -231,7 +255,7 @@ def pointers_css(args):
 # to it (html.fitted): at its designed size it would stand out of a phone's
 # screen, and the browser would zoom the whole page out for it. Its texts
 # (and 正在加载……) are laid out only once the page's fonts are in (html.faces,
-# page.js): until then a browser draws no text in a font still coming
+# ready.js): until then a browser draws no text in a font still coming
 # (font-display: block), but lays it out in substitutes, asking the system
 # for a font for each face, weight and size, which took longer than the
 # fonts took to come.
@@ -255,8 +279,10 @@ def build_site(args, html, forms):
         shutil.copyfile(os.path.join(args.icons, name), os.path.join(site, "images", name))
     shutil.copyfile(args.module, os.path.join(site, "jiajian.js"))
     shutil.copyfile(args.wasm, os.path.join(site, "jiajian.wasm"))
-    for name in ("page.js", "offline.js", "manifest.webmanifest"):
-        shutil.copyfile(os.path.join(args.source, name), os.path.join(site, name))
+    for name in ("ready.js", "page.js", "offline.js"):
+        with open(os.path.join(site, name), "w", encoding="utf-8") as out:
+            out.write(page_script(os.path.join(args.source, name)))
+    shutil.copyfile(os.path.join(args.source, "manifest.webmanifest"), os.path.join(site, "manifest.webmanifest"))
     images = image_urls(args)
     page_js = read(os.path.join(args.source, "page.js"))
     first, first_css = window_markup(forms, FIRST_WINDOW, families(page_js), images)
@@ -266,21 +292,19 @@ def build_site(args, html, forms):
         css.write(fonts_css(lambda file: "fonts/" + file))
         css.write(first_css + HIDDEN_WITHOUT_SCRIPT.format(FIRST_WINDOW))
     # Asked for from the head, while the page below is still being read: the
-    # sheet, whose fonts the first window (in the markup) asks for as soon as
-    # the sheet is in, and the scripts, run once the page is read; the module
-    # asks for its wasm at once. No preload links: from a disk (file://) a
-    # browser refuses a preload and says so, where the page only has to say
-    # that it cannot run there; and a preload of the wasm was fetched a
-    # second time by the module's own fetch.
+    # sheet, with the fonts, which ready.js asks for as soon as the sheet is
+    # in. ready.js asks for the scripts then (preloads, but not from a disk,
+    # where a browser refuses a preload and says so, and the page only has to
+    # say that it cannot run there) and runs them once the page is ready; the
+    # module asks for its wasm as it starts.
     head = ['<link rel="stylesheet" href="page.css">']
-    head += [f'<script src="{name}" defer></script>' for name in ("jiajian.js", "page.js", "offline.js")]
     page = fill(html, {
         "policy": policy("'self'", "'self'", "'self'", "'self' data:", "'self'",
                          "manifest-src 'self'; worker-src 'self'; "),
         "icon": '<link rel="icon" href="' + data_url(os.path.join(args.assets, "icon-32.png")) + '">',
         "styles": "\n".join(head),
         "windows": first,
-        "scripts": page_data(forms, images, "site"),
+        "scripts": ready_script("site", "ready.js") + "</script>\n" + page_data(forms, images, "site"),
     })
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as out:
         out.write(page)
@@ -309,8 +333,9 @@ def build_single(args, html, forms):
         + first_css + HIDDEN_WITHOUT_SCRIPT.format(FIRST_WINDOW)
     )
     scripts = [
-        inline_script(read(args.single_module)),
-        inline_script(page_js),
+        inline_script(page_script(os.path.join(args.source, "ready.js")), ready_script("single")),
+        later_script(read(args.single_module)),
+        later_script(page_script(os.path.join(args.source, "page.js"))),
     ]
     style = inline_style(style)
     # The module fetches its own inlined wasm (a data: URL) before it decodes it.
@@ -319,7 +344,7 @@ def build_single(args, html, forms):
         "icon": '<link rel="icon" href="' + data_url(os.path.join(args.assets, "icon-32.png")) + '">',
         "styles": style,
         "windows": first,
-        "scripts": "\n".join([page_data(forms, images, "single")] + scripts),
+        "scripts": "\n".join(scripts[:1] + [page_data(forms, images, "single")] + scripts[1:]),
     })
     with open(args.single, "w", encoding="utf-8") as out:
         out.write(page)

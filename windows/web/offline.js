@@ -12,7 +12,8 @@
   manifest.href = 'manifest.webmanifest';
   document.head.appendChild(manifest);
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-  window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('sw.js:', error));
-  });
+  // Once the page has loaded (this script may come after that: ready.js).
+  const register = () => navigator.serviceWorker.register('sw.js').catch((error) => console.warn('sw.js:', error));
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register);
 })();

@@ -23,9 +23,11 @@
 // reader reads what changed between them: a window that closes, or that
 // goes beneath another, leaves that tree in the update after the one in which
 // the focus moved on, so the reader still knows where the focus came from and
-// names the window it went into. The first window takes the focus itself
+// names the window it went into. A window that opens takes the focus itself
 // first, as a window that opens becomes active, and its first control in the
-// next update.
+// next update; the page's first window (written into the page) has its first
+// control focused by the page's start-up (ready.js) as soon as its texts are
+// laid out, before this script may have run.
 'use strict';
 
 (function () {
@@ -42,6 +44,10 @@
   // which shape the page is, and which window its markup holds.
   const DATA = JSON.parse(document.getElementById('jiajian-data').textContent);
 
+  // The start-up so far (ready.js): the events it holds, the first window's
+  // texts shown and its first control focused.
+  const START = window.jiajianStart;
+
   const page = {
     drill: null,
     forms: DATA.forms,
@@ -52,7 +58,6 @@
     ignoredPress: false,
     pressedThrough: null, // the part of a window beneath that a press brought to the front
     clock: null, // the time of a held event while it is handed on (the start-up)
-    firstFocused: null, // called once the first window's first control has the focus
   };
 
   // The time the guard is told: now, or when a held event came.
@@ -161,6 +166,7 @@
       if (row.kind !== 'label') this.focusables.push(control);
     }
     this.guardPresses(this.client);
+    if (win.contains(document.activeElement)) this.lastFocus = document.activeElement; // focused by the start-up
     win.addEventListener('focusin', (e) => { this.lastFocus = e.target; });
     return win;
   };
@@ -389,8 +395,9 @@
   // on the window itself brought it up; first for the page's first window.
   function openWindow(w, byPress, first) {
     const at = page.stack.indexOf(w);
+    const screen = document.getElementById('screen');
     if (at >= 0) page.stack.splice(at, 1);
-    else document.getElementById('screen').appendChild(w.element);
+    else if (!first || w.element.parentNode !== screen) screen.appendChild(w.element); // the written one stays, focused
     page.stack.push(w);
     activate(w, at >= 0 ? false : first ? 'first' : true, byPress);
   }
@@ -399,14 +406,22 @@
     const screen = document.getElementById('screen');
     if (w.element.parentNode !== screen || w.element.nextElementSibling) screen.appendChild(w.element); // on top of the others
     w.element.inert = false;
-    if (opening) page.drill.appeared(w.form.name, now());
-    else page.drill.activated(w.form.name, now(), byPress ? 1 : 0);
     if (opening === 'first') {
-      w.element.focus();
-      afterNextUpdate(() => {
-        if (document.activeElement === w.element) w.focusFirst();
-        page.firstFocused();
-      });
+      // Open since the start-up focused its first control: the guard counts
+      // from then.
+      page.clock = START.appeared;
+      try {
+        page.drill.appeared(w.form.name, now());
+      } finally {
+        page.clock = null;
+      }
+    } else if (opening) {
+      page.drill.appeared(w.form.name, now());
+    } else {
+      page.drill.activated(w.form.name, now(), byPress ? 1 : 0);
+    }
+    if (opening === 'first') {
+      if (!w.element.contains(document.activeElement)) w.focusFirst();
     } else if (opening || !w.lastFocus || !w.element.contains(w.lastFocus) || w.lastFocus === w.element) {
       w.focusFirst();
     } else {
@@ -844,7 +859,7 @@
       else if (page.drill.closeActs(through.window.form.name, now(), 'pointer')) closeWindow(through.window);
     });
     document.getElementById('again').addEventListener('click', () => startRun(false));
-    startRun(true); // ready once the first window's first control has the focus
+    startRun(true); // its first control has the focus already
   }
 
   // The first window's controls in the faces' whole lists, as build() gives
@@ -873,6 +888,7 @@
     if (page.written) page.written.remove();
     for (const w of page.stack.splice(0)) w.element.remove();
     drawTaskbar();
+    START.failed = true;
     delete document.documentElement.dataset.ready;
     const loading = document.getElementById('loading');
     loading.textContent = CANNOT_START[why];
@@ -890,19 +906,18 @@
   // ---- the start-up --------------------------------------------------------
   //
   // The page is ready (<html data-ready="yes">) once the three faces are in
-  // and the first window, fitted, has its first control focused; the module
-  // is asked for then (<html data-started="yes"> once it has started).
-  // Until it is there, each press, click and key the page acts on is held
-  // with its time and handed on in order, to the page's handlers and so to
-  // the guard, which judges it by that time: from the pointer to what is
+  // and the first window, fitted, has its first control focused (ready.js,
+  // which may be done before this script runs); the module is asked for
+  // then (<html data-started="yes"> once it has started). Until it is
+  // there, each press, click and key the page acts on is held with its time
+  // (from ready.js on) and handed on in order, to the page's handlers and so
+  // to the guard, which judges it by that time: from the pointer to what is
   // under it by then, a key to where the focus is, a click without a pointer
   // (assistive technology) to what it was made on. Nothing is fetched after
   // the module (the images are in the page).
 
   const held = {
     calls: [], // the drill's calls made meanwhile, each with its arguments
-    events: [], // { event, time }; null once handed on
-    space: null, // a button a held Space went down on, pressed as Space comes up
   };
 
   // The drill until the module is there: told what happened, asked nothing.
@@ -912,20 +927,6 @@
       drill[name] = function () { held.calls.push([name, Array.prototype.slice.call(arguments)]); };
     }
     return drill;
-  }
-
-  function heldKey(e) {
-    return (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) || e.key === 'Enter' || e.key === ' ';
-  }
-
-  // First of all listeners (capturing on the window itself).
-  function hold(e) {
-    if (held.events === null) return;
-    if ((e.type === 'keydown' || e.type === 'keyup') && !heldKey(e)) return;
-    e.preventDefault();
-    e.stopImmediatePropagation();
-    // The mouse's press and release go with the pointer's.
-    if (e.type !== 'mousedown' && e.type !== 'mouseup') held.events.push({ event: e, time: performance.now() });
   }
 
   // The browser's own action after a held event (prevented as it was held):
@@ -939,7 +940,7 @@
       else if (document.activeElement) document.activeElement.blur();
     } else if (e.type === 'keydown' && target.tagName === 'BUTTON') {
       if (e.key === 'Enter') target.click();
-      else if (e.key === ' ' && !e.repeat) held.space = target;
+      else if (e.key === ' ' && !e.repeat) START.space = target;
     }
   }
 
@@ -951,8 +952,8 @@
   }
 
   function handOn() {
-    const events = held.events;
-    held.events = null;
+    const events = START.events;
+    START.events = null;
     for (const { event, time } of events) {
       const target = targetOf(event);
       if (!target) continue;
@@ -986,35 +987,12 @@
     fitScreenAlways();
     cannotStart('noWebAssembly');
   } else {
-    for (const type of ['pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'keydown', 'keyup']) {
-      addEventListener(type, hold, true);
-    }
-    // The Space of a held press comes up.
-    addEventListener('keyup', (e) => {
-      const button = held.space;
-      if (e.key !== ' ' || !button) return;
-      held.space = null;
-      if (!e.defaultPrevented && e.target === button) button.click();
-    });
-    const faces = ['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加'));
-    document.getElementById('loading').hidden = true;
     fitScreenAlways();
-    // The first window's texts are laid out once the faces are in (or after
-    // 3 s, as font-display: block), then it opens: a screen reader meets it whole.
-    const shown = new Promise((resolve) => {
-      Promise.all(faces).then(resolve, resolve);
-      setTimeout(resolve, 3000);
-    }).then(() => {
-      document.documentElement.classList.add('faces');
-      if (!page.failed) showFirst();
-    });
-    const focused = new Promise((resolve) => { page.firstFocused = resolve; });
-    Promise.all([focused].concat(faces)).then(() => {
-      if (!page.failed) document.documentElement.dataset.ready = 'yes';
-    });
-    const module = focused.then(loadModule); // nothing of it on the way to ready
+    START.fitted();
+    const opened = START.focused.then(() => { if (!page.failed) showFirst(); });
+    const module = opened.then(loadModule); // nothing of it on the way to ready
     // In the page already; decoded ahead so the windows that show them draw them at once.
-    focused.then(() => {
+    opened.then(() => {
       page.images = [DATA.images.icon, DATA.images.sky]
         .map((url) => { const image = new Image(); image.src = url; image.decode().catch(() => {}); return image; });
     });
@@ -1022,6 +1000,6 @@
       cannotStart(DATA.shape === 'site' ? 'site' : 'single');
       throw error;
     });
-    Promise.all([module].concat(faces)).then(wholeLists, () => {});
+    Promise.all([module, START.faces]).then(wholeLists, () => {});
   }
 })();
