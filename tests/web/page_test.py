@@ -926,17 +926,22 @@ class ModuleLate(PageTest):
     meanwhile is held and done, each in its turn and judged by the guard at
     the time it came, once the module is there."""
 
+    HELD_BACK = MODULE_HELD_BACK  # added before the page's own scripts
+
     def setUp(self):
         self.d = self.driver
-        script = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MODULE_HELD_BACK})
+        script = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": self.HELD_BACK})
         try:
             self.d.get(self.url)
             browser.wait_ready(self.d)
         finally:
             self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
-        self.assertIsNone(self.js("return document.documentElement.dataset.started"), "the module was held back")
-        self.assertEqual(self.active_window(), "about")
+        self.assertIsNone(self.js("return document.documentElement.dataset.started"), "the module has not started yet")
+        self.assert_held_back()
         self.assertEqual(self.focused(), "about-Command1", "ready: 继续 has the focus")
+
+    def assert_held_back(self):
+        self.assertEqual(self.active_window(), "about")
 
     def continue_at(self):
         return self.js("const r = document.getElementById('about-Command1').getBoundingClientRect();"
@@ -1035,20 +1040,13 @@ class PageLate(ModuleLate):
     does meanwhile is held from then on, and done as with a module that
     comes late."""
 
-    def setUp(self):
-        self.d = self.driver
-        script = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAGE_HELD_BACK})
-        try:
-            self.d.get(self.url)
-            browser.wait_ready(self.d)
-        finally:
-            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
-        self.assertIsNone(self.js("return document.documentElement.dataset.started"), "page.js was held back")
+    HELD_BACK = PAGE_HELD_BACK
+
+    def assert_held_back(self):
         self.assertTrue(self.js(
             "return !document.querySelector('script[src$=\"page.js\"]') && ![...document.scripts].some("
             "(s) => !s.src && s.type !== 'text/plain' && s.text.includes(\"getElementById('jiajian-data')\"))"),
             "page.js is not in the page yet")
-        self.assertEqual(self.focused(), "about-Command1", "ready: 继续 has the focus")
 
 
 class Shipping(PageTest):
