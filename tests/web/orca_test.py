@@ -177,10 +177,11 @@ def whole_run(run, url):
     # the speech server without a "SPEECH OUTPUT" line, so what is checked
     # here is all Orca sent to be spoken.  Not checked: the window's caption.
     # Orca 43 says nothing for the first focus in a page it has just loaded
-    # (it only starts reading there), drops a focus event when a newer one is
-    # already queued (the window's own focus, as 继续's follows within the
-    # moment Orca lags behind a loading page), and reads out a page from the
-    # focused control on, without naming what holds it.
+    # (it only starts reading there), and reads out a page from the focused
+    # control on, without naming what holds it; a focus on the window itself
+    # first would not help: Orca drops a focus event when a newer one is
+    # already queued, as 继续's would be within the moment Orca lags behind a
+    # loading page.
     mark = len(reader.utterances())
     sent = len(reader.sent())
     run.driver.get(url)
