@@ -14,6 +14,7 @@ import http.server
 import os
 import tempfile
 import threading
+import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -140,7 +141,9 @@ def page_arguments(*folders):
     parser.add_argument("--scratch", required=True)
     for folder in folders:
         parser.add_argument(f"--{folder}", required=True)
-    return parser.parse_known_args()
+    args, rest = parser.parse_known_args()
+    PageCase.args = args
+    return args, rest
 
 
 class PageQueries:
@@ -161,3 +164,32 @@ class PageQueries:
 
     def open_windows(self):
         return self.js("return [...document.querySelectorAll('section[role=dialog]')].map(e => e.id)")
+
+
+class PageCase(PageQueries, unittest.TestCase):
+    """One Chromium for the class, the page in it served as a folder by a
+    local HTTP server (the requests it answered in cls.requests) or opened as
+    one file; the command line is page_arguments'."""
+
+    args = None
+
+    @classmethod
+    def setUpClass(cls):
+        args = PageCase.args
+        os.makedirs(args.scratch, exist_ok=True)
+        cls.driver = start_chromium(args.scratch)
+        cls.server = None
+        if args.site:
+            cls.server = serve(args.site)
+            cls.url, cls.requests = cls.server.__enter__()
+        else:
+            cls.url, cls.requests = "file://" + os.path.abspath(args.single), []
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        if cls.server:
+            cls.server.__exit__(None, None, None)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)

@@ -12,7 +12,6 @@ screen stays as it was. The windows' designed rectangles come from
 page_test.py, which checks them on a desk.
 """
 
-import os
 import sys
 import time
 import unittest
@@ -44,33 +43,13 @@ WINDOWS = {"about": ABOUT, "SF": PRACTICE, "cj": RESULTS}
 GUARD_S = 0.7
 
 
-class DeviceTest(browser.PageQueries, unittest.TestCase):
+class DeviceTest(browser.PageCase):
     """One Chromium for the class; each case sets its device and opens the page afresh."""
-
-    @classmethod
-    def setUpClass(cls):
-        os.makedirs(ARGS.scratch, exist_ok=True)
-        cls.driver = browser.start_chromium(ARGS.scratch)
-        cls.server = None
-        if ARGS.site:
-            cls.server = browser.serve(ARGS.site)
-            cls.url, _ = cls.server.__enter__()
-        else:
-            cls.url = "file://" + os.path.abspath(ARGS.single)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        if cls.server:
-            cls.server.__exit__(None, None, None)
 
     # ---- the device --------------------------------------------------------
 
     def cdp(self, command, params):
         return self.driver.execute_cdp_cmd(command, params)
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
 
     def emulate(self, viewport, scale, touch, screen=None):
         """The device: its CSS viewport, its scale, touch or a mouse; screen

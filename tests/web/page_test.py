@@ -37,25 +37,8 @@ def px(left, top, width, height):
     return (FRAME[0] + left / 15, FRAME[1] + top / 15, width / 15, height / 15)
 
 
-class PageTest(browser.PageQueries, unittest.TestCase):
+class PageTest(browser.PageCase):
     """One Chromium for the class; each test opens the page afresh."""
-
-    @classmethod
-    def setUpClass(cls):
-        os.makedirs(ARGS.scratch, exist_ok=True)
-        cls.driver = browser.start_chromium(ARGS.scratch)
-        cls.server = None
-        if ARGS.site:
-            cls.server = browser.serve(ARGS.site)
-            cls.url, cls.requests = cls.server.__enter__()
-        else:
-            cls.url, cls.requests = "file://" + os.path.abspath(ARGS.single), []
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        if cls.server:
-            cls.server.__exit__(None, None, None)
 
     def setUp(self):
         self.d = self.driver
@@ -63,9 +46,6 @@ class PageTest(browser.PageQueries, unittest.TestCase):
         browser.wait_ready(self.d)
 
     # ---- what the pupil meets -------------------------------------------
-
-    def js(self, script, *args):
-        return self.d.execute_script(script, *args)
 
     def element(self, window, name):
         return self.d.find_element(By.ID, f"{window}-{name}")
