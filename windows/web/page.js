@@ -884,11 +884,10 @@
   };
 
   function cannotStart(why) {
-    page.failed = true;
+    START.failed = true; // no ready mark, nothing opened after this
     if (page.written) page.written.remove();
     for (const w of page.stack.splice(0)) w.element.remove();
     drawTaskbar();
-    START.failed = true;
     delete document.documentElement.dataset.ready;
     const loading = document.getElementById('loading');
     loading.textContent = CANNOT_START[why];
@@ -989,7 +988,7 @@
   } else {
     fitScreenAlways();
     START.fitted();
-    const opened = START.focused.then(() => { if (!page.failed) showFirst(); });
+    const opened = START.focused.then(() => { if (!START.failed) showFirst(); });
     const module = opened.then(loadModule); // nothing of it on the way to ready
     // In the page already; decoded ahead so the windows that show them draw them at once.
     opened.then(() => {
