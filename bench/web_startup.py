@@ -8,8 +8,10 @@ module may come later (what the pupil does meanwhile is held for it); once
 the module has started, the page sets data-started="yes", printed as a
 figure of its own (the page works). The floor page (web_floor.html) is
 the least page that shows the same window: the same three subset fonts, one
-static about window, no module; it sets data-ready the same way. Every load
-is a first visit in a headless Chromium of its own (a fresh profile, the
+static about window, no module; it sets data-ready the same way. It is
+also loaded as a single file made as large as the page's own by a comment
+after it, which shows what reading that many bytes costs a file:// page
+before any of it is parsed. Every load is a first visit in a headless Chromium of its own (a fresh profile, the
 cache off, no service worker yet): a second load in the same browser would
 reuse its renderer, its compiled code and the folder's service worker, and
 hide what a pupil's first visit costs. A script added before every document
@@ -111,8 +113,9 @@ def font_faces(url_of):
         for face in FACES)
 
 
-def make_floor(build, site, out):
-    """The floor page as a folder (fonts beside it) and as one file (fonts inlined)."""
+def make_floor(build, site, page_single, out):
+    """The floor page as a folder (fonts beside it), as one file (fonts
+    inlined), and as that file made as large as the page's single file."""
     with open(os.path.join(HERE, "web_floor.html"), encoding="utf-8") as f:
         template = f.read()
     for key, value in credits(build).items():
@@ -128,10 +131,18 @@ def make_floor(build, site, out):
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
         f.write(template.replace("@fonts@", font_faces(lambda face: f"fonts/{face}.woff2")))
     single = os.path.join(out, "floor.html")
+    floor = template.replace("@fonts@", font_faces(
+        lambda face: "data:font/woff2;base64," + base64.b64encode(fonts[face]).decode("ascii")))
     with open(single, "w", encoding="utf-8") as f:
-        f.write(template.replace("@fonts@", font_faces(
-            lambda face: "data:font/woff2;base64," + base64.b64encode(fonts[face]).decode("ascii"))))
-    return folder, single
+        f.write(floor)
+    # The same, as many bytes as the page's single file: a comment after the
+    # page makes up the difference.
+    padded = os.path.join(out, "floor-padded.html")
+    with open(page_single, "rb") as f:
+        missing = len(f.read()) - len(floor.encode("utf-8"))
+    with open(padded, "w", encoding="utf-8") as f:
+        f.write(floor + ("\n<!--" + "x" * (missing - 8) + "-->" if missing > 8 else ""))
+    return folder, single, padded
 
 
 def browser(profile):
@@ -210,7 +221,7 @@ def main():
 
     out = os.path.join(build, "bench-web")
     os.makedirs(out, exist_ok=True)
-    floor_folder, floor_single = make_floor(build, site, out)
+    floor_folder, floor_single, floor_padded = make_floor(build, site, single, out)
 
     with serve(site) as page_server, serve(floor_folder) as floor_server:
         pages = {
@@ -218,6 +229,7 @@ def main():
             "floor, folder over HTTP": f"http://127.0.0.1:{floor_server.server_port}/index.html",
             "page, single file (file://)": "file://" + single,
             "floor, single file (file://)": "file://" + floor_single,
+            "floor as large as the page": "file://" + floor_padded,
         }
         times = {name: ([], [], []) for name in pages}
         for run in range(args.warm_up + args.runs):
@@ -248,6 +260,10 @@ def main():
         floor_ready = statistics.median(times[f"floor, {shape}"][0])
         print(f"page against floor, {shape}: ready {page_ready / floor_ready:.2f}x ({page_ready - floor_ready:+.1f} ms), "
               f"drawn {page / floor:.2f}x ({page - floor:+.1f} ms) (medians)")
+    page_ready = statistics.median(times["page, single file (file://)"][0])
+    floor_ready = statistics.median(times["floor as large as the page"][0])
+    print(f"page against the floor as large as it, single file: ready {page_ready / floor_ready:.2f}x "
+          f"({page_ready - floor_ready:+.1f} ms) (medians)")
 
     to_ready = [p for p in (os.path.join(site, path) for path in fetched) if os.path.isfile(p)]
     everything = [os.path.join(root, f) for root, _, files in os.walk(site) for f in files]

@@ -34,15 +34,27 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".webmanifest": "application/manifest+json",
     }
 
+    def do_GET(self):
+        self.server.asked.append(self.path)
+        held = self.server.held.get(self.path)
+        if held is not None:
+            held.wait(30)
+        super().do_GET()
+
     def log_message(self, format, *args):
         self.server.requests.append((self.command, self.path, args[1] if len(args) > 1 else ""))
 
 
 @contextlib.contextmanager
-def serve(folder):
-    """An HTTP server for folder on a free port; yields (url, requests)."""
+def serve(folder, held=None, asked=None):
+    """An HTTP server for folder on a free port; yields (url, requests), the
+    requests as answered. A path in held (a threading.Event by path) is
+    answered only once its event is set; asked, a list, gets each path as
+    it is asked for."""
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
     server.requests = []
+    server.held = held or {}
+    server.asked = [] if asked is None else asked
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -69,9 +81,12 @@ QUIET_FLAGS = (
 )
 
 
-def start_chromium(scratch, flags=()):
-    """Chromium with a fresh profile; flags are added to the usual ones."""
+def start_chromium(scratch, flags=(), page_load="normal"):
+    """Chromium with a fresh profile; flags are added to the usual ones;
+    page_load is the driver's page load strategy ("none": a navigation
+    returns at once, and nothing waits for the page to load)."""
     options = webdriver.ChromeOptions()
+    options.page_load_strategy = page_load
     options.binary_location = CHROMIUM
     profile = tempfile.mkdtemp(prefix="profile-", dir=scratch)
     for flag in (

@@ -14,6 +14,7 @@ import json
 import os
 import shutil
 import sys
+import threading
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -47,12 +48,13 @@ def contrast(a, b):
 
 class BrowserTest(unittest.TestCase):
     flags = ()
+    page_load = "normal"
 
     def setUp(self):
         self.scratch = os.path.join(ARGS.scratch, self.id().split(".")[-1])
         shutil.rmtree(self.scratch, ignore_errors=True)
         os.makedirs(self.scratch)
-        self.d = browser.start_chromium(self.scratch, self.flags)
+        self.d = browser.start_chromium(self.scratch, self.flags, self.page_load)
         self.addCleanup(self.d.quit)
 
     def js(self, script, *args):
@@ -68,9 +70,10 @@ class BrowserTest(unittest.TestCase):
     def keys(self, *keys):
         ActionChains(self.d).send_keys(*keys).perform()
 
-    def served(self, folder):
-        """folder over a local HTTP server for the rest of the test; gives its address."""
-        server = browser.serve(folder)
+    def served(self, folder, **how):
+        """folder over a local HTTP server for the rest of the test (how as
+        browser.serve takes it); gives its address."""
+        server = browser.serve(folder, **how)
         url, _ = server.__enter__()
         self.addCleanup(server.__exit__, None, None, None)
         return url, server
@@ -160,7 +163,7 @@ class Offline(BrowserTest):
                 self.assertTrue(self.controlled())
                 self.short_run()
                 self.assertEqual(self.js("return [...document.fonts].filter(f => f.status === 'loaded')"
-                                         ".map(f => f.family).sort()"),
+                                         ".map(f => f.family.replace(/[\"']/g, '')).sort()"),
                                  ["jiajian hei", "jiajian li", "jiajian song"])
         self.assertEqual(self.severe_logs(), [])
 
@@ -279,6 +282,30 @@ class ModuleFails(BrowserTest):
                 self.assertIsNone(self.js("return document.documentElement.dataset.ready"))
 
 
+class SlowServer(BrowserTest):
+    page_load = "none"  # the page is looked at while it is still loading
+
+    def test_the_faces_are_asked_for_before_the_sheet_is_in(self):
+        # A server slow to send the sheet: the three faces are on their way
+        # meanwhile, and the page gets ready once it has come.
+        sheet, asked = threading.Event(), []
+        url, _ = self.served(ARGS.site, held={"/page.css": sheet}, asked=asked)
+        fonts = {"/fonts/li.woff2", "/fonts/song.woff2", "/fonts/hei.woff2"}
+        self.d.get(url + "index.html")
+        try:
+            self.wait(lambda: fonts <= set(asked), f"the faces were not asked for while the sheet was held: {asked}")
+            self.assertNotIn("yes", [self.js("return document.documentElement.dataset.ready")])
+        finally:
+            sheet.set()
+        browser.wait_ready(self.d)
+        self.assertEqual(self.js("return document.activeElement.id"), "about-Command1")
+        # The sheet's rules for the same faces are not fetched besides (the
+        # page's own fetches; the service worker keeps the folder apart).
+        self.wait(lambda: self.js("return document.documentElement.dataset.started") == "yes", "the module did not start")
+        fetched = self.js("return performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
+        self.assertEqual(sorted(p for p in fetched if p.startswith("/fonts/")), sorted(fonts))
+
+
 class FromDisk(BrowserTest):
     def test_the_folder_opened_from_a_disk_points_to_the_single_file(self):
         self.d.get("file://" + os.path.abspath(os.path.join(ARGS.site, "index.html")))
@@ -318,6 +345,9 @@ class NoScript(BrowserTest):
         notice = self.node(".notice")
         style = self.style(notice)
         self.assertGreaterEqual(contrast(style["color"], style["background-color"]), 7, style)
+        self.assertEqual([f["familyName"] for f in self.d.execute_cdp_cmd(
+            "CSS.getPlatformFontsForNode", {"nodeId": notice})["fonts"]], ["jiajian hei"],
+            "the notice in the page's 黑体")
         # Drawn so: its box on the screen in its own background.
         box = self.d.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": notice})["model"]["content"]
         from PIL import Image

@@ -8,8 +8,12 @@ usage: shipping_test.py --zip ZIP --fonts DIR --single HTML --site DIR --assets 
 """
 
 import argparse
+import base64
 import gzip
+import hashlib
+import html
 import io
+import json
 import os
 import re
 import sys
@@ -138,14 +142,23 @@ class FirstVisit(unittest.TestCase):
         return re.findall(r"'([^']+)'", listed.group(1))
 
     def test_the_head_asks_for_the_fonts_and_the_module(self):
-        # The sheet with the three faces from the head, while the page is
-        # still read; the start-up's own script, not deferred, once the first
-        # window is read: it runs as soon as the sheet is in, asks for the
-        # faces, and for the module's and the page's scripts.
+        # The three faces and the sheet from the head, while the page is
+        # still read: the faces by a script in the head itself (its hash in
+        # the policy), the files and families the sheet's rules name too; the
+        # start-up's own script, not deferred, once the first window is read:
+        # it runs as soon as the sheet is in, waits for the faces, and asks
+        # for the module's and the page's scripts.
         self.assertRegex(self.head, r'<link rel="stylesheet" href="page.css">')
-        fonts = re.findall(r'url\("(fonts/[^"]+\.woff2)"\)', self.css)
-        self.assertEqual(sorted(fonts), ["fonts/hei.woff2", "fonts/li.woff2", "fonts/song.woff2"])
-        self.assertEqual(re.findall(r"<script[^>]*>", self.head), [])
+        rules = re.findall(r'font-family: "([^"]+)";\s*src: url\("(fonts/[^"]+\.woff2)"\)', self.css)
+        self.assertEqual(sorted(rules), sorted((family, f"fonts/{face}.woff2") for face, family, _, _ in FACES))
+        scripts = re.findall(r"<script([^>]*)>(.*?)</script>", self.head, re.S)
+        self.assertEqual(len(scripts), 1, "one script in the head")
+        attributes, text = scripts[0]
+        faces = json.loads(html.unescape(re.fullmatch(r' data-faces="([^"]*)"', attributes).group(1)))
+        self.assertEqual(sorted(map(tuple, faces)), sorted(rules))
+        self.assertIn("'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii") + "'",
+                      re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', self.head).group(1))
+        self.assertLess(self.head.index("<script"), self.head.index('<link rel="stylesheet"'))
         body = self.html[len(self.head):]
         self.assertEqual(re.findall(r"<script(?![^>]*application/json)[^>]*>", body),
                          ['<script src="ready.js" data-shape="site">'], "no other script in the markup")

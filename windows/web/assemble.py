@@ -71,6 +71,14 @@ def fonts_css(url_of):
     return "\n".join(rules) + "\n"
 
 
+def faces_script(source, url_of):
+    """The folder's faces asked for from its head (faces.js, inline), the
+    families and files the sheet's @font-face rules name."""
+    faces = json.dumps([[FAMILY[face], url_of(file)] for face, file in FONT_FILES.items()], separators=(",", ":"))
+    text = page_script(os.path.join(source, "faces.js"))
+    return inline_script(text, f'<script data-faces="{markup.escape(faces)}">')
+
+
 def page_script(path):
     """One of the page's own scripts as it ships: without its whole-line
     comments (the page's scripts hold no multi-line strings), which are the
@@ -289,17 +297,19 @@ def build_site(args, html, forms):
     with open(os.path.join(site, "page.css"), "w", encoding="utf-8") as css:
         css.write(read(os.path.join(args.source, "page.css")))
         css.write(pointers_css(args))
-        css.write(fonts_css(lambda file: "fonts/" + file))
+        # The faces are faces.js's where the page has script; the sheet's
+        # rules are for a page without (its notice in the page's 黑体).
+        css.write("@media (scripting: none) {\n" + fonts_css(lambda file: "fonts/" + file) + "}\n")
         css.write(first_css + HIDDEN_WITHOUT_SCRIPT.format(FIRST_WINDOW))
     # Asked for from the head, while the page below is still being read: the
-    # sheet, with the fonts, which ready.js asks for as soon as the sheet is
-    # in. ready.js asks for the scripts then (preloads, but not from a disk,
-    # where a browser refuses a preload and says so, and the page only has to
-    # say that it cannot run there) and runs them once the page is ready; the
-    # module asks for its wasm as it starts.
-    head = ['<link rel="stylesheet" href="page.css">']
+    # three faces (faces.js, inline, its hash in the policy) and the sheet.
+    # ready.js asks for the scripts once the sheet is in (preloads, but not
+    # from a disk, where a browser refuses a preload and says so, and the
+    # page only has to say that it cannot run there) and runs them once the
+    # page is ready; the module asks for its wasm as it starts.
+    head = [faces_script(args.source, lambda file: "fonts/" + file), '<link rel="stylesheet" href="page.css">']
     page = fill(html, {
-        "policy": policy("'self'", "'self'", "'self'", "'self' data:", "'self'",
+        "policy": policy("'self' " + content_hash(head[0]), "'self'", "'self'", "'self' data:", "'self'",
                          "manifest-src 'self'; worker-src 'self'; "),
         "icon": '<link rel="icon" href="' + data_url(os.path.join(args.assets, "icon-32.png")) + '">',
         "styles": "\n".join(head),

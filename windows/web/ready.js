@@ -95,7 +95,10 @@
     if (!e.defaultPrevented && e.target === button) button.click();
   });
 
-  const faces = Promise.all(['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加')));
+  // The folder's faces as its head asked for them (faces.js), else the
+  // sheet's (the single file's, inlined).
+  const faces = window.jiajianFaces ||
+    Promise.all(['li', 'song', 'hei'].map((face) => document.fonts.load('12px "jiajian ' + face + '"', '加')));
   start.faces = faces;
   document.getElementById('loading').hidden = true;
 
@@ -130,8 +133,11 @@
       return;
     }
     const fits = fitsAsDesigned(first.closest('.window')); // its place does not hang on its texts
-    root.classList.add('faces');
+    // The focus first, while the texts are not laid out yet (so giving it
+    // costs no layout of them), then the texts: a screen reader hears of
+    // the focus only after this task, with the names in.
     first.focus();
+    root.classList.add('faces');
     start.appeared = performance.now();
     // Marked before anything else is done about it (page.js takes the
     // window over as this promise is resolved).

@@ -1,0 +1,17 @@
+// The folder's three faces, asked for as soon as the page's head is read,
+// where @font-face rules would ask for them only once the sheet had come, a
+// round trip later. The sheet's rules for the same files are for a page
+// without script only (its notice in the page's 黑体). ready.js waits for
+// these (window.jiajianFaces). Not from a disk, where a browser refuses a
+// font beside the page, and says so: there the page only says that it
+// cannot run.
+'use strict';
+
+if (location.protocol !== 'file:') {
+  window.jiajianFaces = Promise.all(JSON.parse(document.currentScript.dataset.faces).map(([family, url]) => {
+    const face = new FontFace(family, 'url("' + url + '") format("woff2")',
+      { weight: '400', style: 'normal', display: 'block' });
+    document.fonts.add(face);
+    return face.load();
+  }));
+}
