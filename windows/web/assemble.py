@@ -13,11 +13,12 @@
 So that a first visit is ready soon after its fonts are in, the first
 window (关于) is written into the page as markup from the forms, the forms
 themselves (jj_forms, as the build ran it: page_data.js) and the images are
-in the page, and the folder's head asks for the sheet (with the fonts) while
-the page is still being read. The start-up's own small script (ready.js)
-follows the first window: it runs as soon as the sheet is in, asks for the
-three faces, gives the first window's first control the focus once they are
-in and marks the page ready; the module's script and page.js run after that.
+in the page, and the folder's head asks for the three faces (faces.js,
+inline) and the sheet while the page is still being read. The start-up's
+own small script (ready.js) follows the first window: it runs as soon as
+the sheet is in, waits for the faces (in the single file, asks for them),
+gives the first window's first control the focus once they are in and
+marks the page ready; the module's script and page.js run after that.
 
 Each shape carries a content security policy that lets only its own scripts
 run (the folder's files, or the single file's inline scripts by their
