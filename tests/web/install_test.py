@@ -294,16 +294,17 @@ class SlowServer(BrowserTest):
         self.d.get(url + "index.html")
         try:
             self.wait(lambda: fonts <= set(asked), f"the faces were not asked for while the sheet was held: {asked}")
-            self.assertNotIn("yes", [self.js("return document.documentElement.dataset.ready")])
+            self.assertIsNone(self.js("return document.documentElement.dataset.ready"))
         finally:
             sheet.set()
         browser.wait_ready(self.d)
         self.assertEqual(self.js("return document.activeElement.id"), "about-Command1")
-        # The sheet's rules for the same faces are not fetched besides (the
-        # page's own fetches; the service worker keeps the folder apart).
+        # Each face loaded once: the sheet's rules for the same files are not
+        # loaded besides, then or once the page has drawn its windows.
         self.wait(lambda: self.js("return document.documentElement.dataset.started") == "yes", "the module did not start")
-        fetched = self.js("return performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
-        self.assertEqual(sorted(p for p in fetched if p.startswith("/fonts/")), sorted(fonts))
+        self.assertEqual(self.js("return [...document.fonts].filter(f => f.status !== 'unloaded')"
+                                 ".map(f => f.family.replace(/[\"']/g, '')).sort()"),
+                         ["jiajian hei", "jiajian li", "jiajian song"])
 
 
 class FromDisk(BrowserTest):

@@ -155,7 +155,7 @@ class FirstVisit(unittest.TestCase):
         self.assertEqual(len(scripts), 1, "one script in the head")
         attributes, text = scripts[0]
         faces = json.loads(html.unescape(re.fullmatch(r' data-faces="([^"]*)"', attributes).group(1)))
-        self.assertEqual(sorted(map(tuple, faces)), sorted(rules))
+        self.assertEqual(sorted((family, url) for family, url, _ in faces), sorted(rules))
         self.assertIn("'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii") + "'",
                       re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', self.head).group(1))
         self.assertLess(self.head.index("<script"), self.head.index('<link rel="stylesheet"'))

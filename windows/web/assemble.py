@@ -60,6 +60,11 @@ def data_url(path):
     return f"data:{mime};base64," + base64.b64encode(read(path, "rb")).decode("ascii")
 
 
+# Each face's descriptors besides its family and file, in the sheet's rules
+# and in faces.js's (as FontFace takes them).
+FACE_DESCRIPTORS = {"weight": "400", "style": "normal", "display": "block"}
+
+
 def fonts_css(url_of):
     rules = []
     for face, file in FONT_FILES.items():
@@ -67,7 +72,7 @@ def fonts_css(url_of):
             "@font-face {\n"
             f'    font-family: "{FAMILY[face]}";\n'
             f'    src: url("{url_of(file)}") format("woff2");\n'
-            "    font-weight: 400;\n    font-style: normal;\n    font-display: block;\n}"
+            + "".join(f"    font-{name}: {value};\n" for name, value in FACE_DESCRIPTORS.items()) + "}"
         )
     return "\n".join(rules) + "\n"
 
@@ -75,7 +80,8 @@ def fonts_css(url_of):
 def faces_script(source, url_of):
     """The folder's faces asked for from its head (faces.js, inline), the
     families and files the sheet's @font-face rules name."""
-    faces = json.dumps([[FAMILY[face], url_of(file)] for face, file in FONT_FILES.items()], separators=(",", ":"))
+    faces = json.dumps([[FAMILY[face], url_of(file), FACE_DESCRIPTORS] for face, file in FONT_FILES.items()],
+                       separators=(",", ":"))
     text = page_script(os.path.join(source, "faces.js"))
     return inline_script(text, f'<script data-faces="{markup.escape(faces)}">')
 

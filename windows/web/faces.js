@@ -8,9 +8,8 @@
 'use strict';
 
 if (location.protocol !== 'file:') {
-  window.jiajianFaces = Promise.all(JSON.parse(document.currentScript.dataset.faces).map(([family, url]) => {
-    const face = new FontFace(family, 'url("' + url + '") format("woff2")',
-      { weight: '400', style: 'normal', display: 'block' });
+  window.jiajianFaces = Promise.all(JSON.parse(document.currentScript.dataset.faces).map(([family, url, descriptors]) => {
+    const face = new FontFace(family, 'url("' + url + '") format("woff2")', descriptors);
     document.fonts.add(face);
     return face.load();
   }));
