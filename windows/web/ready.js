@@ -1,6 +1,7 @@
 // The way to the page's ready mark, run as soon as the page and its sheet
-// are read, before the module and page.js: the three faces asked for at
-// once, the first window's texts laid out once they are in (html.faces),
+// are read, before the module and page.js: the three faces waited for (the
+// folder's head has asked for them, faces.js; the single file's are asked
+// for here), the first window's texts laid out once they are in (html.faces),
 // its first control focused, and <html data-ready="yes"> set once the
 // faces are in, that control has the focus and the screen is fitted (as
 // designed on a desk where the window fits; else by page.js, which calls
