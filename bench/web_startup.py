@@ -13,9 +13,9 @@ also loaded as a single file made as large as the page's own by a comment
 after it, which shows what reading that many bytes costs a file:// page
 before any of it is parsed. Every load is a first visit in a headless
 Chromium of its own (a fresh profile, the cache off, no service worker
-yet): a second load in the same browser would
-reuse its renderer, its compiled code and the folder's service worker, and
-hide what a pupil's first visit costs. A script added before every document
+yet): a second load in the same browser would reuse its renderer, its
+compiled code and the folder's service worker, and hide what a pupil's
+first visit costs. A script added before every document
 records the moment data-ready appears and the frame after it, and the
 moment data-started appears, in milliseconds from the start of navigation.
 
