@@ -314,6 +314,12 @@ class FromDisk(BrowserTest):
         self.assertEqual(role, "alert")
         self.assertIn("jiajian.html", text)
         self.assertIsNone(self.js("return document.documentElement.dataset.ready"))
+        self.d.execute_cdp_cmd("DOM.enable", {})
+        self.d.execute_cdp_cmd("CSS.enable", {})
+        root = self.d.execute_cdp_cmd("DOM.getDocument", {"depth": -1})["root"]["nodeId"]
+        message = self.d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#loading"})["nodeId"]
+        self.assertEqual([f["familyName"] for f in self.d.execute_cdp_cmd(
+            "CSS.getPlatformFontsForNode", {"nodeId": message})["fonts"]], ["jiajian hei"], "the words in the page's 黑体")
         # Nothing is tried that a file:// page cannot have: no module, no
         # manifest, no service worker, so no error either.
         self.assertIsNone(self.js("return document.querySelector('link[rel=manifest]')"))

@@ -2,15 +2,12 @@
 // where @font-face rules would ask for them only once the sheet had come, a
 // round trip later. The sheet's rules for the same files are for a page
 // without script only (its notice in the page's 黑体). ready.js waits for
-// these (window.jiajianFaces). Not from a disk, where a browser refuses a
-// font beside the page, and says so: there the page only says that it
-// cannot run.
+// these (window.jiajianFaces); opened from a disk, where the page cannot
+// run, they draw the words that say so.
 'use strict';
 
-if (location.protocol !== 'file:') {
-  window.jiajianFaces = Promise.all(JSON.parse(document.currentScript.dataset.faces).map(([family, url, descriptors]) => {
-    const face = new FontFace(family, 'url("' + url + '") format("woff2")', descriptors);
-    document.fonts.add(face);
-    return face.load();
-  }));
-}
+window.jiajianFaces = Promise.all(JSON.parse(document.currentScript.dataset.faces).map(([family, url, descriptors]) => {
+  const face = new FontFace(family, 'url("' + url + '") format("woff2")', descriptors);
+  document.fonts.add(face);
+  return face.load();
+}));
