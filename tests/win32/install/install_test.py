@@ -81,8 +81,17 @@ def registry_key(work, root):
     """The uninstall entry's values under root (HKEY_CURRENT_USER or
     HKEY_LOCAL_MACHINE), from regedit's export; None when there is no such key."""
     export = work / "uninstall-key.reg"
-    export.unlink(missing_ok=True)
-    wine("regedit", "/E", export, f"{root}\\{UNINSTALL_KEY}", log=work / "wine.log")
+    # regedit ends with 0 whether or not the key is there; anything else is
+    # Wine failing to start it at all ("ShellExecuteEx failed", now and then
+    # with many programs starting at once), which is asked again.
+    for attempt in range(3):
+        export.unlink(missing_ok=True)
+        code = wine("regedit", "/E", export, f"{root}\\{UNINSTALL_KEY}", log=work / "wine.log")
+        if code == 0:
+            break
+        time.sleep(1)
+    else:
+        raise Failure(f"regedit did not run (status {code}): see {work / 'wine.log'}")
     if not export.exists():
         return None
     values = {}
