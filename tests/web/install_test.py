@@ -70,6 +70,27 @@ class BrowserTest(unittest.TestCase):
     def keys(self, *keys):
         ActionChains(self.d).send_keys(*keys).perform()
 
+    def node(self, selector):
+        """A node of the page for the DevTools protocol's DOM and CSS
+        commands (a node found earlier is no longer known after this)."""
+        self.d.execute_cdp_cmd("DOM.enable", {})
+        self.d.execute_cdp_cmd("CSS.enable", {})
+        root = self.d.execute_cdp_cmd("DOM.getDocument", {"depth": -1, "pierce": True})["root"]["nodeId"]
+        return self.d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
+
+    def style(self, node):
+        styles = self.d.execute_cdp_cmd("CSS.getComputedStyleForNode", {"nodeId": node})["computedStyle"]
+        return {s["name"]: s["value"] for s in styles}
+
+    def drawn_in(self, node):
+        """The fonts a node's text is drawn in, by family."""
+        return [f["familyName"] for f in self.d.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node})["fonts"]]
+
+    def faces(self, which="f.status === 'loaded'"):
+        """The page's faces (document.fonts) that which holds for, by family."""
+        return self.js(f"return [...document.fonts].filter(f => {which})"
+                       ".map(f => f.family.replace(/[\"']/g, '')).sort()")
+
     def served(self, folder, **how):
         """folder over a local HTTP server for the rest of the test (how as
         browser.serve takes it); gives its address."""
@@ -162,9 +183,7 @@ class Offline(BrowserTest):
                 self.reload_offline(address)
                 self.assertTrue(self.controlled())
                 self.short_run()
-                self.assertEqual(self.js("return [...document.fonts].filter(f => f.status === 'loaded')"
-                                         ".map(f => f.family.replace(/[\"']/g, '')).sort()"),
-                                 ["jiajian hei", "jiajian li", "jiajian song"])
+                self.assertEqual(self.faces(), ["jiajian hei", "jiajian li", "jiajian song"])
         self.assertEqual(self.severe_logs(), [])
 
     def test_a_new_build_replaces_the_old_one_whole(self):
@@ -302,9 +321,7 @@ class SlowServer(BrowserTest):
         # Each face loaded once: the sheet's rules for the same files are not
         # loaded besides, then or once the page has drawn its windows.
         self.wait(lambda: self.js("return document.documentElement.dataset.started") == "yes", "the module did not start")
-        self.assertEqual(self.js("return [...document.fonts].filter(f => f.status !== 'unloaded')"
-                                 ".map(f => f.family.replace(/[\"']/g, '')).sort()"),
-                         ["jiajian hei", "jiajian li", "jiajian song"])
+        self.assertEqual(self.faces("f.status !== 'unloaded'"), ["jiajian hei", "jiajian li", "jiajian song"])
 
 
 class FromDisk(BrowserTest):
@@ -314,12 +331,7 @@ class FromDisk(BrowserTest):
         self.assertEqual(role, "alert")
         self.assertIn("jiajian.html", text)
         self.assertIsNone(self.js("return document.documentElement.dataset.ready"))
-        self.d.execute_cdp_cmd("DOM.enable", {})
-        self.d.execute_cdp_cmd("CSS.enable", {})
-        root = self.d.execute_cdp_cmd("DOM.getDocument", {"depth": -1})["root"]["nodeId"]
-        message = self.d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#loading"})["nodeId"]
-        self.assertEqual([f["familyName"] for f in self.d.execute_cdp_cmd(
-            "CSS.getPlatformFontsForNode", {"nodeId": message})["fonts"]], ["jiajian hei"], "the words in the page's 黑体")
+        self.assertEqual(self.drawn_in(self.node("#loading")), ["jiajian hei"], "the words in the page's 黑体")
         # Nothing is tried that a file:// page cannot have: no module, no
         # manifest, no service worker, so no error either.
         self.assertIsNone(self.js("return document.querySelector('link[rel=manifest]')"))
@@ -329,14 +341,6 @@ class FromDisk(BrowserTest):
 
 
 class NoScript(BrowserTest):
-    def node(self, selector):
-        root = self.d.execute_cdp_cmd("DOM.getDocument", {"depth": -1, "pierce": True})["root"]["nodeId"]
-        return self.d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
-
-    def style(self, node):
-        styles = self.d.execute_cdp_cmd("CSS.getComputedStyleForNode", {"nodeId": node})["computedStyle"]
-        return {s["name"]: s["value"] for s in styles}
-
     def test_the_notice_alone_and_readable(self):
         self.d.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
         self.d.get(self.page_url())
@@ -346,15 +350,11 @@ class NoScript(BrowserTest):
                  if n.get("role", {}).get("value") == "StaticText" and not n.get("ignored")]
         self.assertEqual(len(texts), 1, texts)
         self.assertTrue(texts[0].startswith(NOTICE_SCRIPT), texts)
-        self.d.execute_cdp_cmd("DOM.enable", {})
-        self.d.execute_cdp_cmd("CSS.enable", {})
         self.assertEqual(self.style(self.node("#loading"))["display"], "none")
         notice = self.node(".notice")
         style = self.style(notice)
         self.assertGreaterEqual(contrast(style["color"], style["background-color"]), 7, style)
-        self.assertEqual([f["familyName"] for f in self.d.execute_cdp_cmd(
-            "CSS.getPlatformFontsForNode", {"nodeId": notice})["fonts"]], ["jiajian hei"],
-            "the notice in the page's 黑体")
+        self.assertEqual(self.drawn_in(notice), ["jiajian hei"], "the notice in the page's 黑体")
         # Drawn so: its box on the screen in its own background.
         box = self.d.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": notice})["model"]["content"]
         from PIL import Image

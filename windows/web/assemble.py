@@ -314,9 +314,10 @@ def build_site(args, html, forms):
     # from a disk, where a browser refuses a preload and says so, and the
     # page only has to say that it cannot run there) and runs them once the
     # page is ready; the module asks for its wasm as it starts.
-    head = [faces_script(args.source, lambda file: "fonts/" + file), '<link rel="stylesheet" href="page.css">']
+    faces = faces_script(args.source, lambda file: "fonts/" + file)
+    head = [faces, '<link rel="stylesheet" href="page.css">']
     page = fill(html, {
-        "policy": policy("'self' " + content_hash(head[0]), "'self'", "'self'", "'self' data:", "'self'",
+        "policy": policy("'self' " + content_hash(faces), "'self'", "'self'", "'self' data:", "'self'",
                          "manifest-src 'self'; worker-src 'self'; "),
         "icon": '<link rel="icon" href="' + data_url(os.path.join(args.assets, "icon-32.png")) + '">',
         "styles": "\n".join(head),
